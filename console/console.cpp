@@ -1,0 +1,124 @@
+#include "console/console.h"
+
+#include <cstdio>
+
+namespace zev {
+
+int CentredColumn(std::size_t length) {
+  // (80 - L) / 2 with halves to the even neighbour.
+  const int twice = 80 - static_cast<int>(length);
+  if (twice % 2 == 0) return twice / 2 < 1 ? 1 : twice / 2;
+  const int low = (twice - 1) / 2;
+  const int column = (low % 2 == 0) ? low : low + 1;
+  return column < 1 ? 1 : column;
+}
+
+void ShowCentred(Program& p, int row, std::string_view text) {
+  TextScreen& s = p.screen();
+  if (text.empty()) {
+    s.SetColours(15, 0);
+    s.Locate(row, 1);
+    s.PrintLine(std::string(80, ' '));
+    return;
+  }
+  s.Locate(row, CentredColumn(TextLength(text)));
+  s.PrintLine(text);
+}
+
+void BlinkMessage(Program& p, std::string_view text) {
+  TextScreen& s = p.screen();
+  const std::string blank(80, ' ');
+  s.SetColours(15, 0);
+  s.Locate(kMessageRow, 1);
+  s.PrintLine(blank);
+  if (text.empty()) {
+    s.Locate(kMessageRow, 1);
+    s.PrintLine(blank);
+  } else {
+    s.SetColours(30, 0);
+    s.Locate(kMessageRow, CentredColumn(TextLength(text)));
+    s.PrintLine(text);
+  }
+  s.SetColours(7, 0);
+}
+
+std::optional<std::string> PollKey(Program& p) { return p.io.keyboard.ReadKey(); }
+
+std::string ReadKeyUpper(Program& p) {
+  for (;;) {
+    if (auto key = p.io.keyboard.ReadKey()) return UpperAscii(*key);
+    p.io.waiter.Wait({.key = true}, std::nullopt);
+  }
+}
+
+void PressAnyKey(Program& p) {
+  TextScreen& s = p.screen();
+  const std::string blank(76, ' ');
+  s.SetColours(12, 0);
+  s.Locate(kPromptRow, 3);
+  s.PrintLine(blank);
+  ShowCentred(p, kPromptRow, "APPUYER sur une TOUCHE");
+  if (ReadKeyUpper(p) == "F") throw ProgramExit(0);
+  s.Locate(kPromptRow, 3);
+  s.PrintLine(blank);
+  s.SetColours(p.messageColours);
+}
+
+void ClearWorkArea(Program& p) {
+  TextScreen& s = p.screen();
+  s.SetColours(14, 0);
+  const std::string blank(80, ' ');
+  for (int row = 5; row <= 21; ++row) {
+    s.Locate(row, 1);
+    s.Print(blank);
+  }
+}
+
+void ErrorBeep(Program& p) {
+  p.io.tones.Play({{2500, 2}, {20000, 1}, {2500, 2}, {20000, 1}, {2500, 2}, {20000, 1},
+                   {2500, 2}, {20000, 1}});
+}
+
+void SuccessTune(Program& p) {
+  p.io.tones.Play({{500, 2}, {20000, 1}, {800, 2}, {20000, 1}, {500, 2}});
+}
+
+void NotFoundBeep(Program& p) {
+  p.io.tones.Play({{2500, 2}, {20000, 5}, {2500, 2}, {20000, 5}, {2500, 2}, {20000, 5}});
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string TitleLine(std::string_view title) {
+  std::string line = " ";
+  for (int i = 0; i < 12; ++i) line += "─";
+  line += title;
+  const std::size_t used = 13 + TextLength(title);
+  for (std::size_t i = used; i < 77; ++i) line += "─";
+  line += " ";
+  return line;
+}
+
+std::string NumberText(long value) {
+  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
+}
+
+std::string RightAligned(long value, int width) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), ' ');
+  return digits;
+}
+
+std::string ChecksumText(unsigned long sum) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04lX", sum & 0xFFFFUL);
+  return text;
+}
+
+}  // namespace zev

@@ -1,0 +1,45 @@
+// The shared screen and sound operations every dialogue is built from: a
+// centred line, the blinking message row, the key prompt, the work-area
+// clearing and the three tunes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/program.h"
+
+namespace zev {
+
+constexpr int kMessageRow = 12;
+constexpr int kPromptRow = 22;
+
+// Column at which a text of `length` cells starts when centred; halves go to
+// the even neighbour.
+int CentredColumn(std::size_t length);
+
+void ShowCentred(Program& p, int row, std::string_view text);
+void BlinkMessage(Program& p, std::string_view text);
+// Waits for a key on the prompt row; F or f ends the program.
+void PressAnyKey(Program& p);
+// Waits for a key and returns it with a to z upper-cased.
+std::string ReadKeyUpper(Program& p);
+// A key if one is waiting, without waiting.
+std::optional<std::string> PollKey(Program& p);
+void ClearWorkArea(Program& p);
+
+void ErrorBeep(Program& p);
+void SuccessTune(Program& p);
+void NotFoundBeep(Program& p);
+
+// Upper-cases a to z only, as the console does with every key.
+std::string UpperAscii(std::string_view text);
+// A title line: a blank, 12 rules, the title, rules up to 77 cells, a blank.
+std::string TitleLine(std::string_view title);
+// Numbers as the console prints them: a blank or minus, the digits, a blank.
+std::string NumberText(long value);
+// A number right-aligned in `width` columns.
+std::string RightAligned(long value, int width);
+// The low 16 bits of a sum as exactly 4 upper-case hexadecimal digits.
+std::string ChecksumText(unsigned long sum);
+
+}  // namespace zev

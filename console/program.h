@@ -1,0 +1,76 @@
+// The module-wide state of the console and the platform it talks to. One
+// Program lives for the whole run; every operation is a free function taking
+// it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/file_store.h"
+#include "platform/keyboard.h"
+#include "platform/serial_link.h"
+#include "platform/text_screen.h"
+#include "platform/time.h"
+#include "platform/tones.h"
+#include "platform/waiter.h"
+
+namespace zev {
+
+// Everything outside the program, as references the caller owns.
+struct Platform {
+  TextScreen& screen;
+  Keyboard& keyboard;
+  TonePlayer& tones;
+  const Clock& clock;
+  Waiter& waiter;
+  FileStore& files;
+  SerialOpener& serialOpener;
+};
+
+// Cells of the MACH image, one file byte (or one device value) each. The
+// largest image file written (a converted 130 image, 16384 bytes less its
+// 8-byte header) fits whole.
+constexpr std::size_t kMachImageCapacity = 16376;
+using MachImageTable = std::array<std::uint16_t, kMachImageCapacity>;
+
+constexpr std::size_t kImageBufferSize = 9000;
+constexpr std::size_t kDirectoryEntryCount = 101;  // index 0 unused
+constexpr std::size_t kDirectoryEntryWidth = 40;
+
+struct Program {
+  explicit Program(Platform& io) : io(io) {}
+
+  Platform& io;
+  std::unique_ptr<SerialLink> boardChannel;
+  bool errorHandlerInstalled = false;
+
+  std::string machProtection = "NON";
+  std::string imageBuffer = std::string(kImageBufferSize, '\xFF');
+  std::string portArgument;
+  std::string boardReply;
+  std::string boardVersion;
+  ColourPair messageColours{};
+  std::string menuKey;
+  int menuChoice = 0;
+
+  std::string epromTypeName;
+  int epromBlockCount = 0;
+  int blockNumber = 0;
+  int blockTotal = 0;
+
+  MachImageTable machImageTable{};
+
+  std::string chosenFile;
+  std::string lastChosenFile;
+  std::array<std::string, kDirectoryEntryCount> directoryEntries{};
+  // The real name behind each listed entry, for names the 8.3 columns cut.
+  std::array<std::string, kDirectoryEntryCount> directoryNames{};
+
+  bool IsBoard131() const { return boardVersion == "V2.00"; }
+  TextScreen& screen() { return io.screen; }
+  SerialLink& channel() { return *boardChannel; }
+};
+
+}  // namespace zev

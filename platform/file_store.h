@@ -1,0 +1,53 @@
+// Files of the current directory. Failures are raised as the program's
+// run-time error numbers. A written file goes to a temporary name beside its
+// target and replaces the target only when committed, so an abandoned write
+// never destroys or truncates an existing file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zev {
+
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Up to n bytes; fewer only at the end of the file, none after it.
+  virtual std::string Read(std::size_t n) = 0;
+};
+
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  // Makes the written data the file's contents. Without it, the destructor
+  // throws the data away and leaves the directory as it was.
+  virtual void Commit() = 0;
+};
+
+struct DirectoryEntry {
+  std::string name;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // seconds since the epoch, local-time display is the caller's
+};
+
+class FileStore {
+ public:
+  virtual ~FileStore() = default;
+  // Opens for reading; a name that does not exist as given is looked up
+  // without regard to case. Raises 53 when there is no such file.
+  virtual std::unique_ptr<InputFile> OpenRead(const std::string& name) = 0;
+  virtual std::unique_ptr<OutputFile> Create(const std::string& name) = 0;
+  // Regular files of the directory, in no particular order.
+  virtual std::vector<DirectoryEntry> List() = 0;
+};
+
+// Names are single path components: a name with a slash, a NUL, or one that is
+// empty, "." or ".." is refused with error 64, so typed text can never reach
+// outside the current directory.
+bool IsPlainFileName(std::string_view name);
+
+}  // namespace zev

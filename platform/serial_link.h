@@ -1,0 +1,33 @@
+// The serial channel to the board: raw bytes both ways, a receive ring that
+// the platform fills in the background of every wait.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zev {
+
+class SerialLink {
+ public:
+  virtual ~SerialLink() = default;
+  // Writes every byte unchanged. Raises RuntimeFailure 24 when the board does
+  // not signal ready in time.
+  virtual void Write(std::string_view bytes) = 0;
+  // Count of received bytes not yet read; never blocks.
+  virtual std::size_t BytesWaiting() = 0;
+  // Takes up to n received bytes. Raises 57 after a line error, 69 after the
+  // receive ring overflowed.
+  virtual std::string Read(std::size_t n) = 0;
+};
+
+// Opens the board's port from the port argument ("1" to "4" or longer pieces
+// of "1234"); raises RuntimeFailure (24, 68, 70) when it cannot.
+class SerialOpener {
+ public:
+  virtual ~SerialOpener() = default;
+  virtual std::unique_ptr<SerialLink> Open(const std::string& portArgument) = 0;
+};
+
+}  // namespace zev

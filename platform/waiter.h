@@ -1,0 +1,27 @@
+// The single wait primitive: sleep until received bytes, a key, or a deadline.
+// Every wait of the program goes through it, so the program uses no CPU while
+// it waits and still answers at once.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "platform/time.h"
+
+namespace zev {
+
+struct WakeOn {
+  // Wake when at least this many received bytes are waiting; 0: never for bytes.
+  std::size_t bytes = 0;
+  bool key = false;
+};
+
+class Waiter {
+ public:
+  virtual ~Waiter() = default;
+  // Returns as soon as one of the asked-for events is there (it may already
+  // be), or the deadline has passed. May also return early; callers loop.
+  virtual void Wait(WakeOn wake, std::optional<Micros> deadline) = 0;
+};
+
+}  // namespace zev
