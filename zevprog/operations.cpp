@@ -1,0 +1,7 @@
+#include "zevprog/operations.h"
+
+namespace zev {
+
+Operations MakeOperations() { return Operations{}; }
+
+}  // namespace zev
