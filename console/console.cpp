@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/error_number.h"
+
 namespace zev {
 
 int CentredColumn(std::size_t length) {

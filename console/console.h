@@ -3,6 +3,7 @@
 // clearing and the three tunes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 

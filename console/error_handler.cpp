@@ -5,7 +5,10 @@ namespace zev {
 
 EntryPoint ErrorHandler(Program& p, ErrorNumber number) {
   TextScreen& s = p.screen();
-  const std::string numberText = " " + std::to_string(static_cast<int>(number)) + " ";
+  // A number in a message: a blank, the digits, and the one blank behind.
+  std::string numberText = " ";
+  numberText += std::to_string(static_cast<int>(number));
+  numberText += ' ';
   s.ResetViewBand();
   ClearWorkArea(p);
   ErrorBeep(p);

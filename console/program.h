@@ -40,7 +40,7 @@ constexpr std::size_t kDirectoryEntryCount = 101;  // index 0 unused
 constexpr std::size_t kDirectoryEntryWidth = 40;
 
 struct Program {
-  explicit Program(Platform& io) : io(io) {}
+  explicit Program(Platform& platform) : io(platform) {}
 
   Platform& io;
   std::unique_ptr<SerialLink> boardChannel;

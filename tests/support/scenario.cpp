@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "link/protocol.h"
 
 namespace zev::test {
 
@@ -53,7 +52,10 @@ void SimLine::Write(std::string_view bytes) {
     throw RuntimeFailure(number);
   }
   sent_ += bytes;
-  for (char byte : bytes) board_.Receive(byte, clock_.Now());
+  for (char byte : bytes) {
+    if (cut || dropped.find(byte) != std::string::npos) continue;
+    board_.Receive(byte, clock_.Now());
+  }
 }
 
 void SimLine::Deliver() { ring_ += board_.TakeDue(clock_.Now()); }
@@ -205,7 +207,8 @@ class Scenario::Opener : public SerialOpener {
 };
 
 Scenario::Scenario(sim::BoardConfig config)
-    : board_(std::move(config)),
+    : model_(config.model),
+      board_(std::move(config)),
       line_(board_, clock_),
       waiter_(clock_, keys_, line_, screen_),
       tones_(clock_, waiter_, sink_),
@@ -225,14 +228,7 @@ void Scenario::Start() {
   program_.errorHandlerInstalled = true;
   program_.messageColours = {14, 0};
   // As if the board had identified itself.
-  std::string reply(1, 'S');
-  line_.Write(reply);
-  std::string identity;
-  while (identity.size() < 14) {
-    waiter_.Wait({.bytes = 14}, std::nullopt);
-    identity += line_.Read(14 - identity.size());
-  }
-  if (identity.substr(1, protocol::kIdentityLength) == protocol::kIdentity131) program_.boardVersion = "V2.00";
+  if (model_ == 131) program_.boardVersion = "V2.00";
 }
 
 const TextScreen* Scenario::ScreenWith(int row, std::string_view text) const {

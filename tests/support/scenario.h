@@ -87,6 +87,12 @@ class SimLine {
   // The next write fails with this error (24 when the board is not ready).
   void FailNextWrite(ErrorNumber number) { pendingWriteFailure_ = number; }
   const std::string& Sent() const { return sent_; }
+  // Bytes that arrive as if the board had sent them earlier.
+  void Inject(std::string_view bytes) { ring_ += bytes; }
+  // Bytes the host writes that never reach the board (a cut line, or a board
+  // that ignores a command).
+  std::string dropped;
+  bool cut = false;
 
  private:
   void Deliver();
@@ -172,6 +178,7 @@ class Scenario {
  private:
   class Opener;
 
+  int model_;
   sim::Board board_;
   FakeClock clock_;
   TextScreen screen_;
