@@ -1,0 +1,148 @@
+#include "platform/event_loop.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+
+#include "platform/error_number.h"
+
+namespace zev {
+
+namespace {
+
+// A fast stream of board bytes would otherwise repaint at every byte.
+constexpr Micros kRenderInterval = 30 * kMicrosPerMilli;
+
+constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
+
+// What the signal handler may touch: it cannot reach any object, so the pipe
+// it writes to and the signal it saw live here, once per process.
+volatile sig_atomic_t gEndingSignal = 0;
+volatile sig_atomic_t gWakeFd = -1;
+struct sigaction gPrevious[NSIG];
+
+void Wake() {
+  const int saved = errno;
+  const char byte = 1;
+  if (gWakeFd >= 0) {
+    const ssize_t written = ::write(gWakeFd, &byte, 1);  // a full pipe already wakes poll()
+    static_cast<void>(written);
+  }
+  errno = saved;
+}
+
+void OnEndingSignal(int signal) {
+  gEndingSignal = signal;
+  Wake();
+}
+
+// curses keeps its own SIGWINCH handler (it turns a resize into KEY_RESIZE);
+// this one runs it and then wakes poll(), which would otherwise sleep on.
+void OnResize(int signal) {
+  const struct sigaction& curses = gPrevious[SIGWINCH];
+  if ((curses.sa_flags & SA_SIGINFO) == 0 && curses.sa_handler != SIG_DFL &&
+      curses.sa_handler != SIG_IGN) {
+    curses.sa_handler(signal);
+  }
+  Wake();
+}
+
+void Install(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, &gPrevious[signal]);
+}
+
+}  // namespace
+
+EventLoop::EventLoop(const Clock& clock, CursesTerminal& terminal, const TextScreen& screen)
+    : clock_(clock), terminal_(terminal), screen_(screen), lastRender_(clock.Now() - kRenderInterval) {
+  int ends[2];
+  if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw RuntimeFailure(ErrorNumber::kTooManyFiles, "signal pipe");
+  }
+  wakeRead_.Reset(ends[0]);
+  wakeWrite_.Reset(ends[1]);
+  gEndingSignal = 0;
+  gWakeFd = ends[1];
+  for (int signal : kEndingSignals) Install(signal, OnEndingSignal);
+  Install(SIGWINCH, OnResize);
+}
+
+EventLoop::~EventLoop() {
+  for (int signal : kEndingSignals) sigaction(signal, &gPrevious[signal], nullptr);
+  sigaction(SIGWINCH, &gPrevious[SIGWINCH], nullptr);
+  gWakeFd = -1;
+}
+
+void EventLoop::EndOnSignal() {
+  if (const int signal = gEndingSignal; signal != 0) {
+    gEndingSignal = 0;
+    throw ProgramExit(128 + signal);
+  }
+}
+
+void EventLoop::Render(Micros now) {
+  terminal_.Render(screen_);
+  lastRender_ = now;
+}
+
+void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
+  for (;;) {
+    EndOnSignal();
+    terminal_.PumpInput();
+    const Micros now = clock_.Now();
+    bool dirty = terminal_.NeedsRender(screen_);
+    if (dirty && now - lastRender_ >= kRenderInterval) {
+      Render(now);
+      dirty = false;
+    }
+    if (wake.key && terminal_.KeyWaiting()) return;
+    if (wake.bytes > 0 && port_ != nullptr && port_->BytesWaiting() >= wake.bytes) return;
+    if (deadline && now >= *deadline) {
+      // The caller may go on to something long (the port's opening): show
+      // the screen as it stands now.
+      if (dirty) Render(now);
+      return;
+    }
+    std::optional<Micros> until = deadline;
+    if (dirty) until = std::min(until.value_or(LLONG_MAX), lastRender_ + kRenderInterval);
+    Block(now, until);
+  }
+}
+
+void EventLoop::Block(Micros now, std::optional<Micros> until) {
+  int timeout = -1;
+  if (until) {
+    // Rounded up: waking a little early would only poll again at once.
+    const Micros millis = (std::max<Micros>(*until - now, 0) + kMicrosPerMilli - 1) / kMicrosPerMilli;
+    timeout = static_cast<int>(std::min<Micros>(millis, INT_MAX));
+  }
+  std::array<pollfd, 3> fds{};
+  fds[0] = {wakeRead_.Get(), POLLIN, 0};
+  fds[1] = {terminal_.InputFd(), POLLIN, 0};
+  nfds_t count = 2;
+  const bool serial = port_ != nullptr && port_->Pollable();
+  if (serial) fds[count++] = {port_->Fd(), POLLIN, 0};
+  if (::poll(fds.data(), count, timeout) <= 0) return;  // time up, or a signal: look again
+  if (fds[0].revents != 0) {
+    char drained[64];
+    while (::read(wakeRead_.Get(), drained, sizeof drained) > 0) {
+    }
+  }
+  // Without its terminal the program cannot go on.
+  if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw ProgramExit(128 + SIGHUP);
+  if (serial && fds[2].revents != 0) {
+    port_->Pump();
+    if ((fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) port_->StopPolling();
+  }
+}
+
+}  // namespace zev

@@ -1,0 +1,43 @@
+// The real wait: poll() on the serial port, the terminal and a self-pipe for
+// signals, rendering the screen before it sleeps. SIGINT, SIGTERM and SIGHUP
+// end the program through ProgramExit, so every destructor runs.
+#pragma once
+
+#include <optional>
+
+#include "platform/curses_terminal.h"
+#include "platform/posix_serial_port.h"
+#include "platform/text_screen.h"
+#include "platform/time.h"
+#include "platform/unique_fd.h"
+#include "platform/waiter.h"
+
+namespace zev {
+
+class EventLoop : public Waiter, public SerialWatch {
+ public:
+  // One loop at a time: it owns the process's signal handlers while it lives.
+  EventLoop(const Clock& clock, CursesTerminal& terminal, const TextScreen& screen);
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+  ~EventLoop() override;
+
+  void Wait(WakeOn wake, std::optional<Micros> deadline) override;
+  void Watch(PosixSerialPort* port) override { port_ = port; }
+
+ private:
+  void Render(Micros now);
+  // Sleeps in poll() until a descriptor is ready, a signal comes or `until`.
+  void Block(Micros now, std::optional<Micros> until);
+  void EndOnSignal();
+
+  const Clock& clock_;
+  CursesTerminal& terminal_;
+  const TextScreen& screen_;
+  PosixSerialPort* port_ = nullptr;
+  UniqueFd wakeRead_;
+  UniqueFd wakeWrite_;
+  Micros lastRender_;
+};
+
+}  // namespace zev

@@ -1,0 +1,206 @@
+#include "platform/posix_file_store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/unique_fd.h"
+
+namespace zev {
+
+ErrorNumber FileErrorNumber(int error) {
+  switch (error) {
+    case ENOENT: return ErrorNumber::kFileNotFound;
+    case ENOSPC:
+    case EDQUOT: return ErrorNumber::kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ErrorNumber::kPermissionDenied;
+    case ENAMETOOLONG: return ErrorNumber::kBadFileName;
+    case ENOTDIR: return ErrorNumber::kPathNotFound;
+    case EMFILE:
+    case ENFILE: return ErrorNumber::kTooManyFiles;
+    case EIO: return ErrorNumber::kDeviceIoError;
+    default: return ErrorNumber::kPathFileAccessError;
+  }
+}
+
+namespace {
+
+[[noreturn]] void RaiseFileError(int error, const std::string& name) {
+  throw RuntimeFailure(FileErrorNumber(error), name);
+}
+
+void RequirePlainName(const std::string& name) {
+  if (!IsPlainFileName(name)) throw RuntimeFailure(ErrorNumber::kBadFileName, name);
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Walks a directory's entries; closes it on every way out.
+class DirectoryReader {
+ public:
+  explicit DirectoryReader(const std::string& path) : dir_(opendir(path.c_str())) {
+    if (dir_ == nullptr) RaiseFileError(errno, path);
+  }
+  DirectoryReader(const DirectoryReader&) = delete;
+  DirectoryReader& operator=(const DirectoryReader&) = delete;
+  ~DirectoryReader() { closedir(dir_); }
+
+  // Calls visit(name, stat) for each regular file.
+  template <typename Visit>
+  void ForEachRegularFile(Visit visit) {
+    while (const dirent* entry = readdir(dir_)) {
+      struct stat info {};
+      if (fstatat(dirfd(dir_), entry->d_name, &info, 0) != 0) continue;
+      if (S_ISREG(info.st_mode)) visit(std::string(entry->d_name), info);
+    }
+  }
+
+ private:
+  DIR* dir_;
+};
+
+class PosixInputFile : public InputFile {
+ public:
+  PosixInputFile(UniqueFd fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
+
+  std::string Read(std::size_t n) override {
+    std::string data(n, '\0');
+    std::size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::read(fd_.Get(), data.data() + got, n - got);
+      if (r == 0) break;
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        RaiseFileError(errno, name_);
+      }
+      got += static_cast<std::size_t>(r);
+    }
+    data.resize(got);
+    return data;
+  }
+
+ private:
+  UniqueFd fd_;
+  std::string name_;
+};
+
+class PosixOutputFile : public OutputFile {
+ public:
+  PosixOutputFile(UniqueFd fd, std::string temporary, std::string target, std::string name)
+      : fd_(std::move(fd)),
+        temporary_(std::move(temporary)),
+        target_(std::move(target)),
+        name_(std::move(name)) {}
+  PosixOutputFile(const PosixOutputFile&) = delete;
+  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
+
+  ~PosixOutputFile() override {
+    if (committed_) return;
+    fd_.Reset();
+    ::unlink(temporary_.c_str());
+  }
+
+  void Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t w = ::write(fd_.Get(), bytes.data(), bytes.size());
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        RaiseFileError(errno, name_);
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(w));
+    }
+  }
+
+  void Commit() override {
+    if (committed_) return;
+    if (const int error = fd_.Close(); error != 0) RaiseFileError(error, name_);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) RaiseFileError(errno, name_);
+    committed_ = true;
+  }
+
+ private:
+  UniqueFd fd_;
+  std::string temporary_;
+  std::string target_;
+  std::string name_;
+  bool committed_ = false;
+};
+
+// The permissions a new file gets from open(): 0666 less the umask, or the
+// replaced file's own.
+mode_t ModeFor(const std::string& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+PosixFileStore::PosixFileStore(std::string directory) : directory_(std::move(directory)) {}
+
+std::string PosixFileStore::PathOf(const std::string& name) const {
+  return directory_ + "/" + name;
+}
+
+std::string PosixFileStore::FindIgnoringCase(const std::string& name) {
+  // Several names can differ only in case; take the first in byte order so
+  // that the choice does not depend on the order of the directory.
+  std::string found;
+  DirectoryReader(directory_).ForEachRegularFile([&](const std::string& entry, const struct stat&) {
+    if (SameIgnoringCase(entry, name) && (found.empty() || entry < found)) found = entry;
+  });
+  return found;
+}
+
+std::unique_ptr<InputFile> PosixFileStore::OpenRead(const std::string& name) {
+  RequirePlainName(name);
+  // Non-blocking, so that a FIFO of that name cannot hang the open.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  UniqueFd fd(::open(PathOf(name).c_str(), flags));
+  if (!fd.Valid() && errno == ENOENT) {
+    const std::string other = FindIgnoringCase(name);
+    if (other.empty()) RaiseFileError(ENOENT, name);
+    fd.Reset(::open(PathOf(other).c_str(), flags));
+  }
+  if (!fd.Valid()) RaiseFileError(errno, name);
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) RaiseFileError(errno, name);
+  if (!S_ISREG(info.st_mode)) RaiseFileError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, name);
+  ::fcntl(fd.Get(), F_SETFL, O_RDONLY);
+  return std::make_unique<PosixInputFile>(std::move(fd), name);
+}
+
+std::unique_ptr<OutputFile> PosixFileStore::Create(const std::string& name) {
+  RequirePlainName(name);
+  const std::string target = PathOf(name);
+  std::string temporary = PathOf("." + name + ".tmp-XXXXXX");
+  UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fd.Valid()) RaiseFileError(errno, name);
+  // mkstemp makes the file private; the finished file gets ordinary permissions.
+  ::fchmod(fd.Get(), ModeFor(target));
+  return std::make_unique<PosixOutputFile>(std::move(fd), std::move(temporary), target, name);
+}
+
+std::vector<DirectoryEntry> PosixFileStore::List() {
+  std::vector<DirectoryEntry> entries;
+  DirectoryReader(directory_).ForEachRegularFile([&](const std::string& name, const struct stat& info) {
+    // Hidden files, among them the temporaries of writes in progress, stay hidden.
+    if (name.front() == '.') return;
+    entries.push_back({name, static_cast<std::uint64_t>(info.st_size),
+                       static_cast<std::int64_t>(info.st_mtime)});
+  });
+  return entries;
+}
+
+}  // namespace zev

@@ -1,0 +1,37 @@
+// Every real piece of the outside world, built in the right order and handed
+// out as the Platform the console runs on.
+#pragma once
+
+#include <memory>
+
+#include "console/program.h"
+#include "platform/curses_terminal.h"
+#include "platform/event_loop.h"
+#include "platform/posix_clock.h"
+#include "platform/posix_file_store.h"
+#include "platform/posix_serial_port.h"
+
+namespace zev {
+
+class PosixPlatform {
+ public:
+  // Takes over the terminal; raises std::runtime_error when there is none.
+  PosixPlatform();
+
+  Platform& Io() { return io_; }
+  // Gives the terminal back before a report is printed; safe to repeat.
+  void Restore() { terminal_.Restore(); }
+
+ private:
+  TextScreen screen_;
+  PosixClock clock_;
+  CursesTerminal terminal_;
+  EventLoop loop_;
+  std::unique_ptr<AudioSink> sink_;
+  TonePlayer tones_;
+  PosixFileStore files_;
+  PosixSerialOpener opener_;
+  Platform io_;
+};
+
+}  // namespace zev

@@ -1,0 +1,192 @@
+#include "platform/posix_serial_port.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/error_number.h"
+
+namespace zev {
+
+namespace {
+
+constexpr Micros kOpenReadyLimit = 10 * kMicrosPerSecond;
+constexpr Micros kSendReadyLimit = 1 * kMicrosPerSecond;
+constexpr Micros kModemPollStep = 10 * kMicrosPerMilli;
+// A transmitter that takes no byte for this long is stuck: the board is not
+// taking data (at 9600 baud the kernel frees room every few milliseconds).
+constexpr int kWriteStallMillis = 1000;
+
+}  // namespace
+
+std::string SerialDevicePath(const std::string& portArgument) {
+  if (portArgument.size() != 1 || portArgument[0] < '1' || portArgument[0] > '4') return {};
+  const std::string variable = "ZEV_COM" + portArgument;
+  if (const char* named = std::getenv(variable.c_str()); named != nullptr && *named != '\0') {
+    return named;
+  }
+  return "/dev/ttyS" + std::to_string(portArgument[0] - '1');
+}
+
+std::unique_ptr<SerialLink> PosixSerialOpener::Open(const std::string& portArgument) {
+  const std::string device = SerialDevicePath(portArgument);
+  if (device.empty()) throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, "COM" + portArgument);
+  return std::make_unique<PosixSerialPort>(device, "COM" + portArgument, clock_, waiter_, watch_);
+}
+
+PosixSerialPort::PosixSerialPort(const std::string& device, const std::string& name,
+                                 const Clock& clock, Waiter& waiter, SerialWatch* watch)
+    : device_(device), name_(name), clock_(clock), waiter_(waiter), watch_(watch) {
+  fd_.Reset(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd_.Valid()) {
+    switch (errno) {
+      case EACCES:
+      case EPERM:
+        throw RuntimeFailure(ErrorNumber::kPermissionDenied,
+                             Describe() + " may not be opened; add the user to the dialout group");
+      case EMFILE:
+      case ENFILE: throw RuntimeFailure(ErrorNumber::kTooManyFiles, Describe());
+      default: throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe());
+    }
+  }
+  if (!::isatty(fd_.Get())) {
+    throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe() + " is not a serial port");
+  }
+  Configure();
+
+  int lines = 0;
+  hasModemLines_ = ::ioctl(fd_.Get(), TIOCMGET, &lines) == 0;
+  int raise = TIOCM_DTR | TIOCM_RTS;
+  ::ioctl(fd_.Get(), TIOCMBIS, &raise);  // fails harmlessly where there are no modem lines
+  if (hasModemLines_ && !AwaitLines(TIOCM_DSR, kOpenReadyLimit)) {
+    throw RuntimeFailure(ErrorNumber::kDeviceTimeout, Describe() + ", the board is not ready (no DSR)");
+  }
+  CheckLineErrors();  // the counts so far are the baseline
+  lineError_ = false;
+  if (watch_ != nullptr) watch_->Watch(this);
+}
+
+PosixSerialPort::~PosixSerialPort() {
+  if (watch_ != nullptr) watch_->Watch(nullptr);
+  // Let the last command leave before the line closes.
+  if (!hungUp_) ::tcdrain(fd_.Get());
+}
+
+std::string PosixSerialPort::Describe() const { return name_ + " (" + device_ + ")"; }
+
+void PosixSerialPort::Configure() {
+  termios settings{};
+  if (::tcgetattr(fd_.Get(), &settings) != 0) {
+    throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe());
+  }
+  // Raw binary: every byte passes unchanged, no line ends, no XON/XOFF.
+  ::cfmakeraw(&settings);
+  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CRTSCTS);
+  settings.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
+  settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+  ::cfsetispeed(&settings, B9600);
+  ::cfsetospeed(&settings, B9600);
+  if (::tcsetattr(fd_.Get(), TCSANOW, &settings) != 0) {
+    throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe());
+  }
+}
+
+bool PosixSerialPort::AwaitLines(int lines, Micros limit) {
+  const Micros start = clock_.Now();
+  for (;;) {
+    int state = 0;
+    if (::ioctl(fd_.Get(), TIOCMGET, &state) != 0) return true;
+    if ((state & lines) == lines) return true;
+    const Micros now = clock_.Now();
+    if (now - start >= limit) return false;
+    // Through the waiter, so the screen stays drawn and a signal still ends the program.
+    waiter_.Wait({}, std::min(now + kModemPollStep, start + limit));
+  }
+}
+
+void PosixSerialPort::Write(std::string_view bytes) {
+  if (hasModemLines_ &&
+      (!AwaitLines(TIOCM_CTS, kSendReadyLimit) || !AwaitLines(TIOCM_DSR, kSendReadyLimit))) {
+    throw RuntimeFailure(ErrorNumber::kDeviceTimeout, Describe() + ", the board is not ready (CTS/DSR)");
+  }
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_.Get(), bytes.data(), bytes.size());
+    if (written >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) throw RuntimeFailure(ErrorNumber::kDeviceIoError, Describe());
+    pollfd out{fd_.Get(), POLLOUT, 0};
+    const int ready = ::poll(&out, 1, kWriteStallMillis);
+    if (ready == 0) throw RuntimeFailure(ErrorNumber::kDeviceTimeout, Describe());
+  }
+}
+
+void PosixSerialPort::Pump() {
+  if (hungUp_) return;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd_.Get(), chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EIO) hungUp_ = true;  // the far end of a pseudo-terminal closed
+    if (got == 0) {
+      // Nothing waiting reads as 0 too; only poll() tells a hang-up apart.
+      pollfd state{fd_.Get(), POLLIN, 0};
+      if (::poll(&state, 1, 0) == 1 && (state.revents & POLLHUP) != 0) hungUp_ = true;
+    }
+    if (got <= 0) break;
+    const auto size = static_cast<std::size_t>(got);
+    const std::size_t room = ring_.size() - count_;
+    const std::size_t kept = std::min(size, room);
+    for (std::size_t i = 0; i < kept; ++i) {
+      ring_[(head_ + count_ + i) % ring_.size()] = chunk[i];
+    }
+    count_ += kept;
+    if (kept < size) overflowed_ = true;
+  }
+  CheckLineErrors();
+}
+
+void PosixSerialPort::CheckLineErrors() {
+  serial_icounter_struct counts{};
+  if (::ioctl(fd_.Get(), TIOCGICOUNT, &counts) != 0) return;  // not a UART: nothing to count
+  const std::array<int, 5> now{counts.frame, counts.parity, counts.overrun, counts.brk,
+                               counts.buf_overrun};
+  if (countsKnown_ && now != errorCounts_) lineError_ = true;
+  errorCounts_ = now;
+  countsKnown_ = true;
+}
+
+std::size_t PosixSerialPort::BytesWaiting() {
+  Pump();
+  return count_;
+}
+
+std::string PosixSerialPort::Read(std::size_t n) {
+  Pump();
+  if (overflowed_) {
+    overflowed_ = false;
+    throw RuntimeFailure(ErrorNumber::kCommBufferOverflow, Describe());
+  }
+  if (lineError_) {
+    lineError_ = false;
+    throw RuntimeFailure(ErrorNumber::kDeviceIoError, Describe());
+  }
+  const std::size_t taken = std::min(n, count_);
+  std::string bytes(taken, '\0');
+  for (std::size_t i = 0; i < taken; ++i) bytes[i] = ring_[(head_ + i) % ring_.size()];
+  head_ = (head_ + taken) % ring_.size();
+  count_ -= taken;
+  return bytes;
+}
+
+}  // namespace zev

@@ -1,0 +1,97 @@
+// The board's serial port on a POSIX terminal device: raw 9600 8N2 with DTR
+// and RTS raised, the DSR/CTS waits where the device has modem lines, and the
+// 32767-byte receive ring that the event loop fills whenever data arrives.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/serial_link.h"
+#include "platform/time.h"
+#include "platform/unique_fd.h"
+#include "platform/waiter.h"
+
+namespace zev {
+
+class PosixSerialPort;
+
+// Whoever polls the port's descriptor (the event loop) learns when it opens
+// and closes; nullptr means closed.
+class SerialWatch {
+ public:
+  virtual ~SerialWatch() = default;
+  virtual void Watch(PosixSerialPort* port) = 0;
+};
+
+constexpr std::size_t kReceiveRingSize = 32767;
+
+class PosixSerialPort : public SerialLink {
+ public:
+  // Raises RuntimeFailure 68 (no such device, not a terminal), 70 (no
+  // permission) or 24 (DSR never came). `name` is the port as the operator
+  // knows it ("COM2"), for reports.
+  PosixSerialPort(const std::string& device, const std::string& name, const Clock& clock,
+                  Waiter& waiter, SerialWatch* watch);
+  PosixSerialPort(const PosixSerialPort&) = delete;
+  PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+  ~PosixSerialPort() override;
+
+  void Write(std::string_view bytes) override;
+  std::size_t BytesWaiting() override;
+  std::string Read(std::size_t n) override;
+
+  int Fd() const { return fd_.Get(); }
+  // Whether the event loop should poll the descriptor: not after the other
+  // end of a pseudo-terminal has gone, which would wake poll() for ever.
+  bool Pollable() const { return !hungUp_; }
+  // Moves everything the kernel has received into the ring.
+  void Pump();
+  // The device reported a hang-up or an error condition to poll().
+  void StopPolling() { hungUp_ = true; }
+
+ private:
+  void Configure();
+  // Waits until every modem line in `lines` is up; false after `limit`.
+  bool AwaitLines(int lines, Micros limit);
+  void CheckLineErrors();
+  std::string Describe() const;
+
+  UniqueFd fd_;
+  std::string device_;
+  std::string name_;
+  const Clock& clock_;
+  Waiter& waiter_;
+  SerialWatch* watch_;
+  bool hasModemLines_ = false;
+  bool hungUp_ = false;
+  bool overflowed_ = false;
+  bool lineError_ = false;
+  bool countsKnown_ = false;
+  std::array<int, 5> errorCounts_{};
+
+  std::vector<char> ring_ = std::vector<char>(kReceiveRingSize);
+  std::size_t head_ = 0;  // next byte to read
+  std::size_t count_ = 0;
+};
+
+// Port number n ("1" to "4") is the device named by $ZEV_COM<n>, else
+// /dev/ttyS<n-1>; any other argument names no port (error 68).
+class PosixSerialOpener : public SerialOpener {
+ public:
+  PosixSerialOpener(const Clock& clock, Waiter& waiter, SerialWatch* watch)
+      : clock_(clock), waiter_(waiter), watch_(watch) {}
+  std::unique_ptr<SerialLink> Open(const std::string& portArgument) override;
+
+ private:
+  const Clock& clock_;
+  Waiter& waiter_;
+  SerialWatch* watch_;
+};
+
+// The device behind a port argument, or empty when it names no port.
+std::string SerialDevicePath(const std::string& portArgument);
+
+}  // namespace zev

@@ -1,0 +1,167 @@
+#include "platform/posix_file_store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+
+namespace zev {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixFileStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("zev-store-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+    fs::create_directory(dir);
+  }
+  void TearDown() override {
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir);
+  }
+
+  void Put(const std::string& name, const std::string& data) {
+    std::ofstream(dir / name, std::ios::binary) << data;
+  }
+  std::string Contents(const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::set<std::string> Names() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+  }
+  fs::path dir;
+};
+
+TEST_F(PosixFileStoreTest, CommitReplacesTheFileWhole) {
+  Put("A.BIN", "old contents, longer than the new");
+  PosixFileStore files(dir.string());
+  auto out = files.Create("A.BIN");
+  out->Write(std::string("\x00\x1a\r\n\xff", 5));
+  out->Write("tail");
+  EXPECT_EQ(Contents("A.BIN"), "old contents, longer than the new") << "replaced before Commit";
+  out->Commit();
+  EXPECT_EQ(Contents("A.BIN"), std::string("\x00\x1a\r\n\xff" "tail", 9));
+  out.reset();
+  EXPECT_EQ(Names(), (std::set<std::string>{"A.BIN"}));
+}
+
+TEST_F(PosixFileStoreTest, AnAbandonedWriteLeavesTheDirectoryAsItWas) {
+  Put("A.BIN", "keep me");
+  PosixFileStore files(dir.string());
+  {
+    auto out = files.Create("A.BIN");
+    out->Write("partial");
+    auto fresh = files.Create("NEW.BIN");
+    fresh->Write("partial");
+  }
+  EXPECT_EQ(Contents("A.BIN"), "keep me");
+  EXPECT_EQ(Names(), (std::set<std::string>{"A.BIN"}));
+}
+
+TEST_F(PosixFileStoreTest, NamesResolveWithoutRegardToCaseWhenNotFoundAsGiven) {
+  Put("Data.Bin", "mixed");
+  Put("x.mac", "lower");
+  Put("X.MAC", "upper");
+  PosixFileStore files(dir.string());
+  EXPECT_EQ(files.OpenRead("DATA.BIN")->Read(100), "mixed");
+  EXPECT_EQ(files.OpenRead("data.bin")->Read(100), "mixed");
+  EXPECT_EQ(files.OpenRead("X.MAC")->Read(100), "upper");
+  EXPECT_EQ(files.OpenRead("x.mac")->Read(100), "lower");
+}
+
+TEST_F(PosixFileStoreTest, ReadGivesFewerBytesOnlyAtTheEnd) {
+  Put("F", "12345");
+  auto in = PosixFileStore(dir.string()).OpenRead("F");
+  EXPECT_EQ(in->Read(2), "12");
+  EXPECT_EQ(in->Read(10), "345");
+  EXPECT_EQ(in->Read(10), "");
+}
+
+TEST_F(PosixFileStoreTest, FailuresCarryTheProgramsErrorNumbers) {
+  fs::create_directory(dir / "SUB");
+  Put("PLAIN", "x");
+  PosixFileStore files(dir.string());
+  PosixFileStore insideAFile((dir / "PLAIN").string());
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    ErrorNumber expected;
+  };
+  const Case kCases[] = {
+      {"missing file", [&] { files.OpenRead("MISSING.BIN"); }, ErrorNumber::kFileNotFound},
+      {"read ../x", [&] { files.OpenRead("../x"); }, ErrorNumber::kBadFileName},
+      {"create ../x", [&] { files.Create("../x"); }, ErrorNumber::kBadFileName},
+      {"create a/b", [&] { files.Create("SUB/b"); }, ErrorNumber::kBadFileName},
+      {"read empty", [&] { files.OpenRead(""); }, ErrorNumber::kBadFileName},
+      {"read .", [&] { files.OpenRead("."); }, ErrorNumber::kBadFileName},
+      {"create ..", [&] { files.Create(".."); }, ErrorNumber::kBadFileName},
+      {"NUL in name", [&] { files.Create(std::string("A\0B", 3)); }, ErrorNumber::kBadFileName},
+      {"name too long", [&] { files.Create(std::string(300, 'N')); }, ErrorNumber::kBadFileName},
+      {"read a directory", [&] { files.OpenRead("SUB"); }, ErrorNumber::kPathFileAccessError},
+      {"commit over a directory",
+       [&] {
+         auto out = files.Create("SUB");
+         out->Commit();
+       },
+       ErrorNumber::kPathFileAccessError},
+      {"directory is a file", [&] { insideAFile.Create("A"); }, ErrorNumber::kPathNotFound},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.action();
+      ADD_FAILURE() << "no failure raised";
+    } catch (const RuntimeFailure& failure) {
+      EXPECT_EQ(failure.Number(), c.expected) << failure.what();
+    }
+  }
+  EXPECT_EQ(Names(), (std::set<std::string>{"PLAIN", "SUB"})) << "a temporary file was left";
+}
+
+TEST_F(PosixFileStoreTest, AReadOnlyDirectoryRefusesWritesWithPermissionDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root, which may write anywhere";
+  Put("A.BIN", "keep");
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  PosixFileStore files(dir.string());
+  try {
+    files.Create("A.BIN");
+    ADD_FAILURE() << "no failure raised";
+  } catch (const RuntimeFailure& failure) {
+    EXPECT_EQ(failure.Number(), ErrorNumber::kPermissionDenied);
+  }
+  EXPECT_EQ(Contents("A.BIN"), "keep");
+}
+
+TEST_F(PosixFileStoreTest, ListShowsRegularFilesWithTheirSizes) {
+  Put("ONE.BIN", std::string(8192, '\xff'));
+  Put("two.mac", "12345678");
+  fs::last_write_time(dir / "two.mac", std::chrono::file_clock::from_sys(
+                                           std::chrono::sys_seconds{std::chrono::seconds{1000000000}}));
+  fs::create_directory(dir / "SUB");
+  PosixFileStore files(dir.string());
+  auto pending = files.Create("THREE.BIN");  // its temporary is not a file of the directory yet
+  pending->Write("abc");
+  auto entries = files.List();
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "ONE.BIN");
+  EXPECT_EQ(entries[0].size, 8192u);
+  EXPECT_EQ(entries[1].name, "two.mac");
+  EXPECT_EQ(entries[1].size, 8u);
+  EXPECT_EQ(entries[1].modified, 1000000000);
+}
+
+}  // namespace
+}  // namespace zev

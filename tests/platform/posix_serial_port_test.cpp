@@ -1,0 +1,225 @@
+#include "platform/posix_serial_port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "platform/error_number.h"
+#include "platform/posix_clock.h"
+
+namespace zev {
+namespace {
+
+class SleepingWaiter : public Waiter {
+ public:
+  explicit SleepingWaiter(const Clock& clock) : clock_(clock) {}
+  void Wait(WakeOn, std::optional<Micros> deadline) override {
+    const Micros now = clock_.Now();
+    const Micros until = deadline ? *deadline : now + 10 * kMicrosPerMilli;
+    if (until > now) std::this_thread::sleep_for(std::chrono::microseconds(until - now));
+  }
+
+ private:
+  const Clock& clock_;
+};
+
+// A pseudo-terminal pair: the test plays the board on the master side, the
+// port under test opens the slave.
+class SerialPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    slave = ::ptsname(master);
+  }
+  void TearDown() override {
+    if (master >= 0) ::close(master);
+  }
+
+  std::unique_ptr<PosixSerialPort> OpenPort() {
+    return std::make_unique<PosixSerialPort>(slave, "COM2", clock, waiter, nullptr);
+  }
+
+  // Feeds bytes in from the board's side, pumping the port while the
+  // pseudo-terminal's own buffer is full.
+  void BoardSends(PosixSerialPort& port, const std::string& bytes) {
+    std::size_t sent = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (sent < bytes.size()) {
+      const ssize_t n = ::write(master, bytes.data() + sent, bytes.size() - sent);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+        continue;
+      }
+      ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+      port.Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  // What the board receives: `count` bytes (waiting up to a second for
+  // them), and anything that follows within 100 ms.
+  std::string BoardReceives(std::size_t count) {
+    std::string got;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      const bool enough = got.size() >= count;
+      if (!enough && std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) break;
+      pollfd in{master, POLLIN, 0};
+      if (::poll(&in, 1, enough ? 100 : 50) <= 0) {
+        if (enough) break;
+        continue;
+      }
+      char chunk[512];
+      const ssize_t n = ::read(master, chunk, sizeof chunk);
+      if (n > 0) got.append(chunk, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+  // Waits up to a second for the port to hold `count` bytes.
+  bool AwaitBytes(PosixSerialPort& port, std::size_t count) {
+    const auto start = std::chrono::steady_clock::now();
+    while (port.BytesWaiting() < count) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  PosixClock clock;
+  SleepingWaiter waiter{clock};
+  int master = -1;
+  std::string slave;
+};
+
+std::string AllByteValues() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
+TEST_F(SerialPortTest, EveryByteValuePassesUnchangedBothWays) {
+  auto port = OpenPort();
+  const std::string bytes = AllByteValues() + "\r\n\r\x1a\x11\x13";
+  port->Write(bytes);
+  EXPECT_EQ(BoardReceives(bytes.size()), bytes) << "bytes added, dropped or translated";
+
+  BoardSends(*port, bytes);
+  ASSERT_TRUE(AwaitBytes(*port, bytes.size()));
+  EXPECT_EQ(port->BytesWaiting(), bytes.size());
+  EXPECT_EQ(port->Read(10), bytes.substr(0, 10));
+  EXPECT_EQ(port->Read(1000), bytes.substr(10));
+  EXPECT_EQ(port->BytesWaiting(), 0u);
+}
+
+TEST_F(SerialPortTest, TheRingHoldsExactly32767UnreadBytes) {
+  auto port = OpenPort();
+  std::string data(kReceiveRingSize, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  BoardSends(*port, data);
+  ASSERT_TRUE(AwaitBytes(*port, 32767));
+  EXPECT_EQ(port->Read(40000), data);
+}
+
+TEST_F(SerialPortTest, OneByteMoreThanTheRingMakesTheNextReadFailWith69) {
+  auto port = OpenPort();
+  BoardSends(*port, std::string(32767 + 1, 'x'));
+  bool overflowed = false;
+  const auto start = std::chrono::steady_clock::now();
+  while (!overflowed && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+    try {
+      port->Read(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } catch (const RuntimeFailure& failure) {
+      EXPECT_EQ(failure.Number(), ErrorNumber::kCommBufferOverflow);
+      overflowed = true;
+    }
+  }
+  EXPECT_TRUE(overflowed);
+  // The failure is reported once; what the ring kept can still be read.
+  EXPECT_EQ(port->Read(5), "xxxxx");
+}
+
+TEST_F(SerialPortTest, AClosedFarEndStopsPollingAndFailsWrites) {
+  auto port = OpenPort();
+  ::close(master);
+  master = -1;
+  port->BytesWaiting();
+  EXPECT_FALSE(port->Pollable()) << "poll() would wake for ever on the hung-up device";
+  try {
+    port->Write("S");
+    ADD_FAILURE() << "no failure raised";
+  } catch (const RuntimeFailure& failure) {
+    EXPECT_EQ(failure.Number(), ErrorNumber::kDeviceIoError);
+  }
+}
+
+TEST(SerialDevicePath, PortNumbersMapToDevices) {
+  ::unsetenv("ZEV_COM1");
+  ::unsetenv("ZEV_COM4");
+  ::setenv("ZEV_COM2", "/dev/ttyUSB0", 1);
+  ::setenv("ZEV_COM3", "", 1);
+  struct Case {
+    const char* argument;
+    const char* device;
+  };
+  const Case kCases[] = {
+      {"1", "/dev/ttyS0"}, {"2", "/dev/ttyUSB0"}, {"3", "/dev/ttyS2"}, {"4", "/dev/ttyS3"},
+      {"12", ""},          {"1234", ""},          {"5", ""},           {"0", ""},
+      {"", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(SerialDevicePath(c.argument), c.device);
+  }
+  ::unsetenv("ZEV_COM2");
+  ::unsetenv("ZEV_COM3");
+}
+
+TEST_F(SerialPortTest, TheOpenerFindsThePortAndRefusesWhatIsNoPort) {
+  const std::string plainFile =
+      (std::filesystem::temp_directory_path() / ("zev-not-a-tty-" + std::to_string(::getpid()))).string();
+  std::ofstream(plainFile) << "x";
+  ::setenv("ZEV_COM3", slave.c_str(), 1);
+  ::setenv("ZEV_COM4", "/nonexistent/ttyZ9", 1);
+  ::setenv("ZEV_COM1", plainFile.c_str(), 1);
+  PosixSerialOpener opener(clock, waiter, nullptr);
+
+  auto link = opener.Open("3");
+  link->Write(std::string("\x00\xff", 2));
+  EXPECT_EQ(BoardReceives(2), std::string("\x00\xff", 2));
+
+  struct Case {
+    const char* argument;
+    const char* reportNames;
+  };
+  const Case kCases[] = {{"12", "COM12"}, {"4", "/nonexistent/ttyZ9"}, {"1", plainFile.c_str()}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.argument);
+    try {
+      opener.Open(c.argument);
+      ADD_FAILURE() << "opened";
+    } catch (const RuntimeFailure& failure) {
+      EXPECT_EQ(failure.Number(), ErrorNumber::kDeviceUnavailable);
+      EXPECT_NE(std::string(failure.what()).find(c.reportNames), std::string::npos) << failure.what();
+    }
+  }
+  ::unsetenv("ZEV_COM1");
+  ::unsetenv("ZEV_COM3");
+  ::unsetenv("ZEV_COM4");
+  std::filesystem::remove(plainFile);
+}
+
+}  // namespace
+}  // namespace zev
