@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/time.h"
@@ -27,8 +28,21 @@ struct EpromSocket {
   std::string contents;
 };
 
+// Sockets holding an EPROM of the type: erased; byte i = (7 i + 3) mod 256;
+// or the given bytes, padded with 0xFF or cut to the type's size.
+EpromSocket BlankEprom(EpromType type);
+EpromSocket PatternEprom(EpromType type);
+EpromSocket EpromFromBytes(EpromType type, std::string_view bytes);
+
+// MACH devices in read order: erased (all 15); value i = (7 i + 3) mod 16; all 0;
+// or the given values, padded with 15 or cut to 4392 (nullopt if one exceeds 15).
+std::vector<std::uint8_t> BlankMach();
+std::vector<std::uint8_t> PatternMach();
+std::vector<std::uint8_t> ZeroMach();
+std::optional<std::vector<std::uint8_t>> MachFromValues(std::string_view values);
+
 // Commands are named by the characters the host sends to reach them:
-// "S", "?", "P2", "PM", "PR", "V1", "V2", "VM", "L1", "L2", "LM", "E".
+// "S", "?", "P", "P2", "PM", "PR", "V", "V1", "V2", "VM", "L", "L1", "L2", "LM", "E".
 struct Faults {
   // Answer this character instead of the echo (or acknowledgement) of a command.
   std::map<std::string, char> wrongEcho;
@@ -45,6 +59,9 @@ struct Faults {
   char strayReply = 'X';
   // MACH programming: "O" (finished) instead of "!" after this block.
   int finishAfterBlock = 0;
+  // MACH programming: "!" instead of "O" after block 61. A 130 board then takes
+  // a 62nd block (stored nowhere, answered "O"); a 131 board is done.
+  bool askBlock62 = false;
   // MACH programming: erase attempts that fail with "N" before the erase succeeds.
   int eraseFailures = 0;
   // Erase command "E": results other than "O" before one "O" (4 or more: never erased).
@@ -66,6 +83,7 @@ struct BoardConfig {
   int baud = 0;                  // 0: unpaced; else each byte takes 11 bit times
   Micros switchDelay = 0;        // MACH programming: silence before the go-ahead
   Micros programDelay = 0;       // EPROM programming: time per block
+  Micros eraseDelay = 20 * kMicrosPerMilli;  // MACH: time per erase attempt
   std::string algorithm = "2";   // EPROM programming: reported before the first "!"
   EpromSocket epr1;
   EpromSocket epr2;
@@ -76,6 +94,8 @@ struct BoardConfig {
 
 class Board {
  public:
+  // Contents that do not fit the sockets are padded or cut to size, and MACH
+  // values are kept to their four bits.
   explicit Board(BoardConfig config);
   ~Board();
   Board(Board&&) noexcept;
@@ -95,6 +115,8 @@ class Board {
   bool MachProtected() const;
   // Every byte the host sent, in order.
   const std::string& Received() const;
+  // True between exchanges: the next byte is taken as a command.
+  bool Idle() const;
 
  private:
   struct Impl;

@@ -1,0 +1,346 @@
+// One table of options: the parser and the --help text both come from it.
+#include "sim/board_options.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cctype>
+#include <string_view>
+
+namespace zev::sim {
+
+namespace {
+
+using Apply = std::string (*)(BoardOptions&, std::string_view value, const FileReader&);
+
+struct Option {
+  std::string_view name;
+  std::string_view value;  // how the value is written in the help; empty: a flag
+  std::string_view help;
+  Apply apply;
+};
+
+constexpr std::array<std::string_view, 15> kCommandNames = {
+    "S", "?", "P", "P2", "PM", "PR", "V", "V1", "V2", "VM", "L", "L1", "L2", "LM", "E"};
+
+// Long enough for any test, short enough that a typo cannot stall a board for days.
+constexpr long kMaxDelayMillis = 600000;
+constexpr long kMaxFailures = 1000;
+constexpr long kMaxBaud = 4000000;
+
+std::optional<long> ParseNumber(std::string_view text, long min, long max) {
+  long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min ||
+      value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string Number(std::string_view text, long min, long max, long& out) {
+  const auto value = ParseNumber(text, min, max);
+  if (!value) {
+    return "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+           ", got '" + std::string(text) + "'";
+  }
+  out = *value;
+  return {};
+}
+
+std::string Character(std::string_view text, char& out) {
+  if (text.size() != 1) {
+    return "expected one character, got '" + std::string(text) + "'";
+  }
+  out = text[0];
+  return {};
+}
+
+std::string CommandName(std::string_view text) {
+  for (std::string_view name : kCommandNames) {
+    if (text == name) {
+      return {};
+    }
+  }
+  return "unknown command '" + std::string(text) + "' (S ? P P2 PM PR V V1 V2 VM L L1 L2 LM E)";
+}
+
+// CMD=C into a map of faults.
+std::string CommandCharacter(std::string_view text, std::map<std::string, char>& out) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) {
+    return "expected CMD=C, got '" + std::string(text) + "'";
+  }
+  const std::string_view name = text.substr(0, equals);
+  char c = 0;
+  std::string error = CommandName(name);
+  if (error.empty()) {
+    error = Character(text.substr(equals + 1), c);
+  }
+  if (error.empty()) {
+    out[std::string(name)] = c;
+  }
+  return error;
+}
+
+std::string Delay(std::string_view text, Micros& out) {
+  long millis = 0;
+  std::string error = Number(text, 0, kMaxDelayMillis, millis);
+  out = millis * kMicrosPerMilli;
+  return error;
+}
+
+std::string Count(std::string_view text, long min, long max, int& out) {
+  long value = 0;
+  std::string error = Number(text, min, max, value);
+  out = static_cast<int>(value);
+  return error;
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return upper;
+}
+
+std::string Eprom(std::string_view spec, const FileReader& readFile, EpromSocket& out) {
+  if (spec.empty() || Upper(spec) == "EMPTY") {
+    out = EpromSocket{};
+    return {};
+  }
+  const std::size_t colon = spec.find(':');
+  const std::string typeName = Upper(spec.substr(0, colon));
+  EpromType type = EpromType::kEmpty;
+  if (typeName == "27C64") {
+    type = EpromType::k27C64;
+  } else if (typeName == "27C128") {
+    type = EpromType::k27C128;
+  } else if (typeName == "27C256") {
+    type = EpromType::k27C256;
+  } else {
+    return "expected empty, 27C64, 27C128 or 27C256, got '" + std::string(spec) + "'";
+  }
+  const std::string_view contents =
+      colon == std::string_view::npos ? std::string_view("blank") : spec.substr(colon + 1);
+  if (contents == "blank") {
+    out = BlankEprom(type);
+  } else if (contents == "pattern") {
+    out = PatternEprom(type);
+  } else if (const auto bytes = readFile(std::string(contents))) {
+    out = EpromFromBytes(type, *bytes);
+  } else {
+    return "cannot read the file '" + std::string(contents) + "'";
+  }
+  return {};
+}
+
+std::string Mach(std::string_view spec, const FileReader& readFile, std::vector<std::uint8_t>& out) {
+  if (spec == "blank") {
+    out = BlankMach();
+  } else if (spec == "pattern") {
+    out = PatternMach();
+  } else if (spec == "zero") {
+    out = ZeroMach();
+  } else if (const auto bytes = readFile(std::string(spec))) {
+    const auto values = MachFromValues(*bytes);
+    if (!values) {
+      return "the file '" + std::string(spec) + "' holds a value above 15";
+    }
+    out = *values;
+  } else {
+    return "cannot read the file '" + std::string(spec) + "'";
+  }
+  return {};
+}
+
+const Option kOptions[] = {
+    {"--help", "", "print this help and exit",
+     [](BoardOptions& o, std::string_view, const FileReader&) {
+       o.help = true;
+       return std::string();
+     }},
+    {"--link", "PATH", "symbolic link to the board's terminal (default ./zevboard.tty)",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       if (v.empty()) {
+         return std::string("expected a path");
+       }
+       o.linkPath = v;
+       return std::string();
+     }},
+    {"--model", "130|131", "board variant (default 130)",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       if (v != "130" && v != "131") {
+         return "expected 130 or 131, got '" + std::string(v) + "'";
+       }
+       o.config.model = v == "131" ? 131 : 130;
+       return std::string();
+     }},
+    {"--switch-wrong", "", "the board's switches are in a wrong position",
+     [](BoardOptions& o, std::string_view, const FileReader&) {
+       o.config.switchWrong = true;
+       return std::string();
+     }},
+    {"--baud", "N", "pace both directions at N baud, 11 bits a character (default 0: unpaced)",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       long baud = 0;
+       std::string error = Number(v, 0, kMaxBaud, baud);
+       o.config.baud = static_cast<int>(baud);
+       return error;
+     }},
+    {"--epr1", "SPEC", "EPR1: empty, or 27C64|27C128|27C256[:blank|:pattern|:FILE] (default 27C128:pattern)",
+     [](BoardOptions& o, std::string_view v, const FileReader& r) { return Eprom(v, r, o.config.epr1); }},
+    {"--epr2", "SPEC", "EPR2, as --epr1 (default 27C128:blank)",
+     [](BoardOptions& o, std::string_view v, const FileReader& r) { return Eprom(v, r, o.config.epr2); }},
+    {"--mach", "blank|pattern|zero|FILE", "MACH contents in read order; FILE: 4392 values 0 to 15 (default blank)",
+     [](BoardOptions& o, std::string_view v, const FileReader& r) { return Mach(v, r, o.config.mach); }},
+    {"--switch-delay", "MS", "MACH programming: silence before the go-ahead (default 0)",
+     [](BoardOptions& o, std::string_view v, const FileReader&) { return Delay(v, o.config.switchDelay); }},
+    {"--program-delay", "MS", "EPROM programming: time per block (default 0)",
+     [](BoardOptions& o, std::string_view v, const FileReader&) { return Delay(v, o.config.programDelay); }},
+    {"--erase-delay", "MS", "MACH: time per erase attempt (default 20)",
+     [](BoardOptions& o, std::string_view v, const FileReader&) { return Delay(v, o.config.eraseDelay); }},
+    {"--algorithm", "CHARS", "EPROM programming: characters sent before the first \"!\" (default 2)",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       o.config.algorithm = v;
+       return std::string();
+     }},
+    {"--wrong-echo", "CMD=C", "answer C instead of the echo of CMD (S ? P P2 PM PR V V1 V2 VM L L1 L2 LM E)",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return CommandCharacter(v, o.config.faults.wrongEcho);
+     }},
+    {"--silent-after", "CMD", "say nothing more after the echo of CMD",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       std::string error = CommandName(v);
+       o.config.faults.silentAfter = v;
+       return error;
+     }},
+    {"--bad-checksum-block", "N", "programming: the checksum of block N is off by one",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return Count(v, 1, 512, o.config.faults.badChecksumBlock);
+     }},
+    {"--lower-case-checksums", "", "every checksum in lower-case hexadecimal",
+     [](BoardOptions& o, std::string_view, const FileReader&) {
+       o.config.faults.lowerCaseChecksums = true;
+       return std::string();
+     }},
+    {"--fail-program-block", "N", "EPROM programming: \"0\" (failed) after block N",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return Count(v, 1, 512, o.config.faults.failProgramBlock);
+     }},
+    {"--stray-reply-after-block", "N[=C]", "MACH programming: C (default X) instead of \"!\" after block N",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       const std::size_t equals = v.find('=');
+       std::string error = Count(v.substr(0, equals), 1, 62, o.config.faults.strayReplyAfterBlock);
+       if (error.empty() && equals != std::string_view::npos) {
+         error = Character(v.substr(equals + 1), o.config.faults.strayReply);
+       }
+       return error;
+     }},
+    {"--finish-after-block", "N", "MACH programming: \"O\" (finished) instead of \"!\" after block N",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return Count(v, 1, 61, o.config.faults.finishAfterBlock);
+     }},
+    {"--ask-block-62", "", "MACH programming: \"!\" after block 61 (a 130 board takes a 62nd block)",
+     [](BoardOptions& o, std::string_view, const FileReader&) {
+       o.config.faults.askBlock62 = true;
+       return std::string();
+     }},
+    {"--erase-failures", "N", "MACH programming: N failed erase attempts (\"N\") before the erase",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return Count(v, 0, kMaxFailures, o.config.faults.eraseFailures);
+     }},
+    {"--erase-command-failures", "N", "erase command: the first N attempts fail",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return Count(v, 0, kMaxFailures, o.config.faults.eraseCommandFailures);
+     }},
+    {"--wrong-verify-position", "N", "MACH read-back: position N (0 to 4391) comes back wrong",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return Count(v, 0, 4391, o.config.faults.wrongVerifyPosition);
+     }},
+    {"--wrong-final-checksum", "", "MACH read-back: the final checksum is off by one",
+     [](BoardOptions& o, std::string_view, const FileReader&) {
+       o.config.faults.wrongFinalChecksum = true;
+       return std::string();
+     }},
+    {"--stray-byte-after", "CMD=C", "send C unasked right after the first answer to CMD",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return CommandCharacter(v, o.config.faults.strayByteAfter);
+     }},
+    {"--type-character", "C", "report C as the EPROM type",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       char c = 0;
+       std::string error = Character(v, c);
+       o.config.faults.typeCharacter = c;
+       return error;
+     }},
+    {"--mach-out-of-range", "V", "MACH reading: position 0 sends V (16 to 255)",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       long value = 0;
+       std::string error = Number(v, 16, 255, value);
+       o.config.faults.machOutOfRangeValue = static_cast<std::uint8_t>(value);
+       return error;
+     }},
+};
+
+const Option* Find(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.name == name) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ParsedOptions ParseBoardOptions(const std::vector<std::string>& args, const FileReader& readFile) {
+  BoardOptions options;
+  options.config.epr1 = PatternEprom(EpromType::k27C128);
+  options.config.epr2 = BlankEprom(EpromType::k27C128);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    // Both "--name value" and "--name=value".
+    const std::string& word = args[i];
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(0, equals);
+    const Option* option = Find(name);
+    if (option == nullptr) {
+      return {std::nullopt, "unknown option '" + word + "' (see --help)"};
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      if (option->value.empty()) {
+        return {std::nullopt, name + " takes no value"};
+      }
+      value = word.substr(equals + 1);
+    } else if (!option->value.empty()) {
+      if (i + 1 == args.size()) {
+        return {std::nullopt, name + " needs a value: " + std::string(option->value)};
+      }
+      value = args[++i];
+    }
+    if (std::string error = option->apply(options, value, readFile); !error.empty()) {
+      return {std::nullopt, name + ": " + error};
+    }
+  }
+  return {options, {}};
+}
+
+std::string BoardOptionsHelp() {
+  std::string text =
+      "usage: zevboard [OPTION]...\n"
+      "A simulated programmer board on a pseudo-terminal. It prints the link path and the\n"
+      "terminal path, one line each, and runs until interrupted (SIGINT, SIGTERM, SIGHUP).\n\n";
+  for (const Option& option : kOptions) {
+    std::string left = "  " + std::string(option.name);
+    if (!option.value.empty()) {
+      left += " " + std::string(option.value);
+    }
+    left.resize(std::max<std::size_t>(left.size() + 2, 36), ' ');
+    text += left + std::string(option.help) + "\n";
+  }
+  return text;
+}
+
+}  // namespace zev::sim

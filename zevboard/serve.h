@@ -1,0 +1,18 @@
+// zevboard's main loop: the board model behind the pseudo-terminal, until a
+// stop signal arrives. It sleeps in poll() until a host byte, a signal or the
+// next due output byte, so an idle board uses no CPU.
+#pragma once
+
+#include "sim/board.h"
+#include "zevboard/terminal.h"
+
+namespace zev::board {
+
+// Blocks SIGINT, SIGTERM and SIGHUP and returns a descriptor that reports them.
+UniqueFd StopSignals();
+
+// Runs until the stop descriptor becomes readable. Throws std::runtime_error
+// when the terminal fails.
+void Serve(sim::Board& board, const PseudoTerminal& terminal, const UniqueFd& stop);
+
+}  // namespace zev::board
