@@ -41,8 +41,9 @@ std::string Hex4(std::uint32_t value, bool lowerCase) {
 }  // namespace
 
 std::uint32_t SumOf(std::string_view bytes) {
-  return std::accumulate(bytes.begin(), bytes.end(), std::uint32_t{0},
-                         [](std::uint32_t sum, char c) { return sum + static_cast<unsigned char>(c); });
+  return std::accumulate(
+      bytes.begin(), bytes.end(), std::uint32_t{0},
+      [](std::uint32_t sum, char c) { return sum + static_cast<unsigned char>(c); });
 }
 
 Board::Impl::Impl(BoardConfig c)

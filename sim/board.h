@@ -78,13 +78,13 @@ struct Faults {
 };
 
 struct BoardConfig {
-  int model = 130;               // 130 or 131
-  bool switchWrong = false;      // "0" as the switch character of "S", and for V and L
-  int baud = 0;                  // 0: unpaced; else each byte takes 11 bit times
-  Micros switchDelay = 0;        // MACH programming: silence before the go-ahead
-  Micros programDelay = 0;       // EPROM programming: time per block
+  int model = 130;                           // 130 or 131
+  bool switchWrong = false;                  // "0" as the switch character of "S", and for V and L
+  int baud = 0;                              // 0: unpaced; else each byte takes 11 bit times
+  Micros switchDelay = 0;                    // MACH programming: silence before the go-ahead
+  Micros programDelay = 0;                   // EPROM programming: time per block
   Micros eraseDelay = 20 * kMicrosPerMilli;  // MACH: time per erase attempt
-  std::string algorithm = "2";   // EPROM programming: reported before the first "!"
+  std::string algorithm = "2";               // EPROM programming: reported before the first "!"
   EpromSocket epr1;
   EpromSocket epr2;
   // The MACH device in read order, 4392 values 0 to 15; all 15 is blank.

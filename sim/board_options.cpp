@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <string_view>
 
 namespace zev::sim {
@@ -136,7 +136,8 @@ std::string Eprom(std::string_view spec, const FileReader& readFile, EpromSocket
   return {};
 }
 
-std::string Mach(std::string_view spec, const FileReader& readFile, std::vector<std::uint8_t>& out) {
+std::string Mach(std::string_view spec, const FileReader& readFile,
+                 std::vector<std::uint8_t>& out) {
   if (spec == "blank") {
     out = BlankMach();
   } else if (spec == "pattern") {
@@ -189,24 +190,40 @@ const Option kOptions[] = {
        o.config.baud = static_cast<int>(baud);
        return error;
      }},
-    {"--epr1", "SPEC", "EPR1: empty, or 27C64|27C128|27C256[:blank|:pattern|:FILE] (default 27C128:pattern)",
-     [](BoardOptions& o, std::string_view v, const FileReader& r) { return Eprom(v, r, o.config.epr1); }},
+    {"--epr1", "SPEC",
+     "EPR1: empty, or 27C64|27C128|27C256[:blank|:pattern|:FILE] (default 27C128:pattern)",
+     [](BoardOptions& o, std::string_view v, const FileReader& r) {
+       return Eprom(v, r, o.config.epr1);
+     }},
     {"--epr2", "SPEC", "EPR2, as --epr1 (default 27C128:blank)",
-     [](BoardOptions& o, std::string_view v, const FileReader& r) { return Eprom(v, r, o.config.epr2); }},
-    {"--mach", "blank|pattern|zero|FILE", "MACH contents in read order; FILE: 4392 values 0 to 15 (default blank)",
-     [](BoardOptions& o, std::string_view v, const FileReader& r) { return Mach(v, r, o.config.mach); }},
+     [](BoardOptions& o, std::string_view v, const FileReader& r) {
+       return Eprom(v, r, o.config.epr2);
+     }},
+    {"--mach", "blank|pattern|zero|FILE",
+     "MACH contents in read order; FILE: 4392 values 0 to 15 (default blank)",
+     [](BoardOptions& o, std::string_view v, const FileReader& r) {
+       return Mach(v, r, o.config.mach);
+     }},
     {"--switch-delay", "MS", "MACH programming: silence before the go-ahead (default 0)",
-     [](BoardOptions& o, std::string_view v, const FileReader&) { return Delay(v, o.config.switchDelay); }},
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return Delay(v, o.config.switchDelay);
+     }},
     {"--program-delay", "MS", "EPROM programming: time per block (default 0)",
-     [](BoardOptions& o, std::string_view v, const FileReader&) { return Delay(v, o.config.programDelay); }},
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return Delay(v, o.config.programDelay);
+     }},
     {"--erase-delay", "MS", "MACH: time per erase attempt (default 20)",
-     [](BoardOptions& o, std::string_view v, const FileReader&) { return Delay(v, o.config.eraseDelay); }},
-    {"--algorithm", "CHARS", "EPROM programming: characters sent before the first \"!\" (default 2)",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return Delay(v, o.config.eraseDelay);
+     }},
+    {"--algorithm", "CHARS",
+     "EPROM programming: characters sent before the first \"!\" (default 2)",
      [](BoardOptions& o, std::string_view v, const FileReader&) {
        o.config.algorithm = v;
        return std::string();
      }},
-    {"--wrong-echo", "CMD=C", "answer C instead of the echo of CMD (S ? P P2 PM PR V V1 V2 VM L L1 L2 LM E)",
+    {"--wrong-echo", "CMD=C",
+     "answer C instead of the echo of CMD (S ? P P2 PM PR V V1 V2 VM L L1 L2 LM E)",
      [](BoardOptions& o, std::string_view v, const FileReader&) {
        return CommandCharacter(v, o.config.faults.wrongEcho);
      }},
@@ -229,7 +246,8 @@ const Option kOptions[] = {
      [](BoardOptions& o, std::string_view v, const FileReader&) {
        return Count(v, 1, 512, o.config.faults.failProgramBlock);
      }},
-    {"--stray-reply-after-block", "N[=C]", "MACH programming: C (default X) instead of \"!\" after block N",
+    {"--stray-reply-after-block", "N[=C]",
+     "MACH programming: C (default X) instead of \"!\" after block N",
      [](BoardOptions& o, std::string_view v, const FileReader&) {
        const std::size_t equals = v.find('=');
        std::string error = Count(v.substr(0, equals), 1, 62, o.config.faults.strayReplyAfterBlock);
@@ -238,11 +256,13 @@ const Option kOptions[] = {
        }
        return error;
      }},
-    {"--finish-after-block", "N", "MACH programming: \"O\" (finished) instead of \"!\" after block N",
+    {"--finish-after-block", "N",
+     "MACH programming: \"O\" (finished) instead of \"!\" after block N",
      [](BoardOptions& o, std::string_view v, const FileReader&) {
        return Count(v, 1, 61, o.config.faults.finishAfterBlock);
      }},
-    {"--ask-block-62", "", "MACH programming: \"!\" after block 61 (a 130 board takes a 62nd block)",
+    {"--ask-block-62", "",
+     "MACH programming: \"!\" after block 61 (a 130 board takes a 62nd block)",
      [](BoardOptions& o, std::string_view, const FileReader&) {
        o.config.faults.askBlock62 = true;
        return std::string();

@@ -62,7 +62,8 @@ void Board::Impl::EpromAnswer(char byte) {
     return;
   }
   const std::size_t offset = protocol::kEpromBlockSize * static_cast<std::size_t>(blockNumber - 1);
-  std::copy(block.begin(), block.end(), config.epr2.contents.begin() + static_cast<std::ptrdiff_t>(offset));
+  std::copy(block.begin(), block.end(),
+            config.epr2.contents.begin() + static_cast<std::ptrdiff_t>(offset));
   Emit(protocol::kNextBlock);
   if (blockNumber < blockTotal) {
     ++blockNumber;

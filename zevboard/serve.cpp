@@ -96,8 +96,9 @@ void Serve(sim::Board& board, const PseudoTerminal& terminal, const UniqueFd& st
       timeout.tv_nsec = static_cast<long>(left % kMicrosPerSecond * 1000);
       wait = &timeout;
     }
-    std::array<pollfd, 2> fds{{{master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0},
-                               {stop.Get(), POLLIN, 0}}};
+    std::array<pollfd, 2> fds{
+        {{master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0},
+         {stop.Get(), POLLIN, 0}}};
     if (::ppoll(fds.data(), fds.size(), wait, nullptr) < 0) {
       if (errno == EINTR) {
         continue;

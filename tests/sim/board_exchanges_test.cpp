@@ -72,8 +72,8 @@ TEST(BoardExchanges, EveryCommandOfTheTableIsAnswered) {
 // How to reach each named command, and where its echo stands in the answer.
 struct Command {
   std::string name;
-  std::string setup;  // sent first, answers ignored
-  std::string bytes;  // the command itself
+  std::string setup;   // sent first, answers ignored
+  std::string bytes;   // the command itself
   std::string answer;  // the normal answer to `bytes`
 };
 
@@ -126,7 +126,8 @@ TEST(BoardExchanges, EchoFaultsTouchOnlyTheirCommand) {
         host->Send(command.setup);
       }
       EXPECT_EQ(wrongHost.Send(command.bytes), hit ? "*" + answer.substr(1) : answer);
-      EXPECT_EQ(strayHost.Send(command.bytes), hit ? answer.substr(0, 1) + "#" + answer.substr(1) : answer);
+      EXPECT_EQ(strayHost.Send(command.bytes),
+                hit ? answer.substr(0, 1) + "#" + answer.substr(1) : answer);
       // Silenced "P", "V" or "L" never lead to their second command.
       const bool cutOff = command.setup == target.bytes && target.setup.empty();
       EXPECT_EQ(silentHost.Send(command.bytes), hit ? answer.substr(0, 1) : cutOff ? "" : answer);
@@ -159,7 +160,8 @@ TEST(BoardExchanges, RandomBytesNeverLeaveTheBoardStuck) {
     Host host(config);
     for (int i = 0; i < 50000; ++i) {
       const int b = byte(random);
-      const char c = b < 128 ? common[static_cast<std::size_t>(b) % common.size()] : static_cast<char>(b);
+      const char c =
+          b < 128 ? common[static_cast<std::size_t>(b) % common.size()] : static_cast<char>(b);
       host.board.Receive(c, host.now);
       host.now += byte(random);
       host.board.TakeDue(host.now);

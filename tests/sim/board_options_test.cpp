@@ -55,17 +55,22 @@ TEST(BoardOptions, EachOptionSetsItsField) {
       {{"--model", "131"}, [](const BoardOptions& o) { return o.config.model == 131; }},
       {{"--switch-wrong"}, [](const BoardOptions& o) { return o.config.switchWrong; }},
       {{"--baud", "9600"}, [](const BoardOptions& o) { return o.config.baud == 9600; }},
-      {{"--epr1", "empty"}, [](const BoardOptions& o) { return o.config.epr1.type == EpromType::kEmpty; }},
+      {{"--epr1", "empty"},
+       [](const BoardOptions& o) { return o.config.epr1.type == EpromType::kEmpty; }},
       {{"--epr1="}, [](const BoardOptions& o) { return o.config.epr1.type == EpromType::kEmpty; }},
       {{"--epr2", "27C64"},
-       [](const BoardOptions& o) { return o.config.epr2.contents == BlankEprom(EpromType::k27C64).contents; }},
+       [](const BoardOptions& o) {
+         return o.config.epr2.contents == BlankEprom(EpromType::k27C64).contents;
+       }},
       {{"--epr2", "27c256:pattern"},
        [](const BoardOptions& o) {
          return o.config.epr2.type == EpromType::k27C256 &&
                 o.config.epr2.contents == PatternEprom(EpromType::k27C256).contents;
        }},
       {{"--epr1", "27C64:abc.bin"},
-       [](const BoardOptions& o) { return o.config.epr1.contents == "abc" + std::string(8189, '\xFF'); }},
+       [](const BoardOptions& o) {
+         return o.config.epr1.contents == "abc" + std::string(8189, '\xFF');
+       }},
       {{"--mach", "pattern"}, [](const BoardOptions& o) { return o.config.mach == PatternMach(); }},
       {{"--mach", "zero"}, [](const BoardOptions& o) { return o.config.mach == ZeroMach(); }},
       {{"--mach", "values.mac"},
@@ -73,8 +78,10 @@ TEST(BoardOptions, EachOptionSetsItsField) {
          return o.config.mach[0] == 1 && o.config.mach[1] == 2 && o.config.mach[2] == 15 &&
                 o.config.mach.size() == 4392;
        }},
-      {{"--switch-delay", "2500"}, [](const BoardOptions& o) { return o.config.switchDelay == 2500000; }},
-      {{"--program-delay", "7"}, [](const BoardOptions& o) { return o.config.programDelay == 7000; }},
+      {{"--switch-delay", "2500"},
+       [](const BoardOptions& o) { return o.config.switchDelay == 2500000; }},
+      {{"--program-delay", "7"},
+       [](const BoardOptions& o) { return o.config.programDelay == 7000; }},
       {{"--erase-delay", "0"}, [](const BoardOptions& o) { return o.config.eraseDelay == 0; }},
       {{"--algorithm", "23"}, [](const BoardOptions& o) { return o.config.algorithm == "23"; }},
       {{"--algorithm="}, [](const BoardOptions& o) { return o.config.algorithm.empty(); }},
@@ -82,10 +89,14 @@ TEST(BoardOptions, EachOptionSetsItsField) {
        [](const BoardOptions& o) {
          return o.config.faults.wrongEcho == std::map<std::string, char>{{"P2", '3'}, {"S", 'x'}};
        }},
-      {{"--silent-after", "LM"}, [](const BoardOptions& o) { return o.config.faults.silentAfter == "LM"; }},
-      {{"--bad-checksum-block", "3"}, [](const BoardOptions& o) { return o.config.faults.badChecksumBlock == 3; }},
-      {{"--lower-case-checksums"}, [](const BoardOptions& o) { return o.config.faults.lowerCaseChecksums; }},
-      {{"--fail-program-block", "2"}, [](const BoardOptions& o) { return o.config.faults.failProgramBlock == 2; }},
+      {{"--silent-after", "LM"},
+       [](const BoardOptions& o) { return o.config.faults.silentAfter == "LM"; }},
+      {{"--bad-checksum-block", "3"},
+       [](const BoardOptions& o) { return o.config.faults.badChecksumBlock == 3; }},
+      {{"--lower-case-checksums"},
+       [](const BoardOptions& o) { return o.config.faults.lowerCaseChecksums; }},
+      {{"--fail-program-block", "2"},
+       [](const BoardOptions& o) { return o.config.faults.failProgramBlock == 2; }},
       {{"--stray-reply-after-block", "4"},
        [](const BoardOptions& o) {
          return o.config.faults.strayReplyAfterBlock == 4 && o.config.faults.strayReply == 'X';
@@ -94,19 +105,23 @@ TEST(BoardOptions, EachOptionSetsItsField) {
        [](const BoardOptions& o) {
          return o.config.faults.strayReplyAfterBlock == 61 && o.config.faults.strayReply == '?';
        }},
-      {{"--finish-after-block", "10"}, [](const BoardOptions& o) { return o.config.faults.finishAfterBlock == 10; }},
+      {{"--finish-after-block", "10"},
+       [](const BoardOptions& o) { return o.config.faults.finishAfterBlock == 10; }},
       {{"--ask-block-62"}, [](const BoardOptions& o) { return o.config.faults.askBlock62; }},
-      {{"--erase-failures", "3"}, [](const BoardOptions& o) { return o.config.faults.eraseFailures == 3; }},
+      {{"--erase-failures", "3"},
+       [](const BoardOptions& o) { return o.config.faults.eraseFailures == 3; }},
       {{"--erase-command-failures", "4"},
        [](const BoardOptions& o) { return o.config.faults.eraseCommandFailures == 4; }},
       {{"--wrong-verify-position", "0"},
        [](const BoardOptions& o) { return o.config.faults.wrongVerifyPosition == 0; }},
-      {{"--wrong-final-checksum"}, [](const BoardOptions& o) { return o.config.faults.wrongFinalChecksum; }},
+      {{"--wrong-final-checksum"},
+       [](const BoardOptions& o) { return o.config.faults.wrongFinalChecksum; }},
       {{"--stray-byte-after", "E=!"},
        [](const BoardOptions& o) {
          return o.config.faults.strayByteAfter == std::map<std::string, char>{{"E", '!'}};
        }},
-      {{"--type-character", "X"}, [](const BoardOptions& o) { return o.config.faults.typeCharacter == 'X'; }},
+      {{"--type-character", "X"},
+       [](const BoardOptions& o) { return o.config.faults.typeCharacter == 'X'; }},
       {{"--mach-out-of-range", "16"},
        [](const BoardOptions& o) { return o.config.faults.machOutOfRangeValue == 16; }},
   };
@@ -135,20 +150,27 @@ TEST(BoardOptions, BadInputGivesOneClearLine) {
       {{"--epr2", "27C64:missing.bin"}, "--epr2: cannot read the file 'missing.bin'"},
       {{"--mach", "wide.mac"}, "--mach: the file 'wide.mac' holds a value above 15"},
       {{"--mach", "nothing"}, "--mach: cannot read the file 'nothing'"},
-      {{"--switch-delay", "1.5"}, "--switch-delay: expected a whole number from 0 to 600000, got '1.5'"},
+      {{"--switch-delay", "1.5"},
+       "--switch-delay: expected a whole number from 0 to 600000, got '1.5'"},
       {{"--wrong-echo", "S"}, "--wrong-echo: expected CMD=C, got 'S'"},
       {{"--wrong-echo", "X=1"},
        "--wrong-echo: unknown command 'X' (S ? P P2 PM PR V V1 V2 VM L L1 L2 LM E)"},
       {{"--stray-byte-after", "S=ab"}, "--stray-byte-after: expected one character, got 'ab'"},
-      {{"--silent-after", "Q"}, "--silent-after: unknown command 'Q' (S ? P P2 PM PR V V1 V2 VM L L1 L2 LM E)"},
-      {{"--bad-checksum-block", "0"}, "--bad-checksum-block: expected a whole number from 1 to 512, got '0'"},
-      {{"--stray-reply-after-block", "2=xy"}, "--stray-reply-after-block: expected one character, got 'xy'"},
-      {{"--finish-after-block", "62"}, "--finish-after-block: expected a whole number from 1 to 61, got '62'"},
-      {{"--erase-failures", "1001"}, "--erase-failures: expected a whole number from 0 to 1000, got '1001'"},
+      {{"--silent-after", "Q"},
+       "--silent-after: unknown command 'Q' (S ? P P2 PM PR V V1 V2 VM L L1 L2 LM E)"},
+      {{"--bad-checksum-block", "0"},
+       "--bad-checksum-block: expected a whole number from 1 to 512, got '0'"},
+      {{"--stray-reply-after-block", "2=xy"},
+       "--stray-reply-after-block: expected one character, got 'xy'"},
+      {{"--finish-after-block", "62"},
+       "--finish-after-block: expected a whole number from 1 to 61, got '62'"},
+      {{"--erase-failures", "1001"},
+       "--erase-failures: expected a whole number from 0 to 1000, got '1001'"},
       {{"--wrong-verify-position", "4392"},
        "--wrong-verify-position: expected a whole number from 0 to 4391, got '4392'"},
       {{"--type-character", ""}, "--type-character: expected one character, got ''"},
-      {{"--mach-out-of-range", "15"}, "--mach-out-of-range: expected a whole number from 16 to 255, got '15'"},
+      {{"--mach-out-of-range", "15"},
+       "--mach-out-of-range: expected a whole number from 16 to 255, got '15'"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -160,14 +182,33 @@ TEST(BoardOptions, BadInputGivesOneClearLine) {
 
 TEST(BoardOptions, HelpNamesEveryOption) {
   const std::string help = BoardOptionsHelp();
-  for (const char* option :
-       {"--help", "--link PATH", "--model 130|131", "--switch-wrong", "--baud N", "--epr1 SPEC", "--epr2 SPEC",
-        "--mach blank|pattern|zero|FILE", "--switch-delay MS", "--program-delay MS", "--erase-delay MS",
-        "--algorithm CHARS", "--wrong-echo CMD=C", "--silent-after CMD", "--bad-checksum-block N",
-        "--lower-case-checksums", "--fail-program-block N", "--stray-reply-after-block N[=C]",
-        "--finish-after-block N", "--ask-block-62", "--erase-failures N", "--erase-command-failures N",
-        "--wrong-verify-position N", "--wrong-final-checksum", "--stray-byte-after CMD=C",
-        "--type-character C", "--mach-out-of-range V"}) {
+  for (const char* option : {"--help",
+                             "--link PATH",
+                             "--model 130|131",
+                             "--switch-wrong",
+                             "--baud N",
+                             "--epr1 SPEC",
+                             "--epr2 SPEC",
+                             "--mach blank|pattern|zero|FILE",
+                             "--switch-delay MS",
+                             "--program-delay MS",
+                             "--erase-delay MS",
+                             "--algorithm CHARS",
+                             "--wrong-echo CMD=C",
+                             "--silent-after CMD",
+                             "--bad-checksum-block N",
+                             "--lower-case-checksums",
+                             "--fail-program-block N",
+                             "--stray-reply-after-block N[=C]",
+                             "--finish-after-block N",
+                             "--ask-block-62",
+                             "--erase-failures N",
+                             "--erase-command-failures N",
+                             "--wrong-verify-position N",
+                             "--wrong-final-checksum",
+                             "--stray-byte-after CMD=C",
+                             "--type-character C",
+                             "--mach-out-of-range V"}) {
     EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
 }

@@ -118,7 +118,7 @@ TEST(EpromProgrammingFaults, ChangeOnlyWhatTheySay) {
   struct Case {
     const char* name;
     void (*set)(BoardConfig&);
-    std::string start;  // answer to "2"
+    std::string start;   // answer to "2"
     std::string block1;  // checksum of block 1 (64 x 0xFF) and reply to "O"
     std::string block2;  // checksum of block 2 (64 x 0x00) and reply to "O"
   };
@@ -136,8 +136,8 @@ TEST(EpromProgrammingFaults, ChangeOnlyWhatTheySay) {
       {"type X", [](BoardConfig& c) { c.faults.typeCharacter = 'X'; }, "2XO1", "3FC02!", "0000!"},
       {"wrong echo", [](BoardConfig& c) { c.faults.wrongEcho["P2"] = '3'; }, "31O1", "3FC02!",
        "0000!"},
-      {"stray byte", [](BoardConfig& c) { c.faults.strayByteAfter["P2"] = '#'; }, "2#1O1",
-       "3FC02!", "0000!"},
+      {"stray byte", [](BoardConfig& c) { c.faults.strayByteAfter["P2"] = '#'; }, "2#1O1", "3FC02!",
+       "0000!"},
       {"silent", [](BoardConfig& c) { c.faults.silentAfter = "P2"; }, "2", "", ""},
   };
   for (const Case& c : kCases) {
@@ -294,7 +294,7 @@ TEST(MachProgrammingFaults, RepliesAfterBlocks) {
     const char* name;
     int model;
     void (*set)(Faults&);
-    int lastBlock;         // the block after which the board is idle
+    int lastBlock;          // the block after which the board is idle
     std::string lastReply;  // its reply
   };
   const Case kCases[] = {
@@ -353,7 +353,8 @@ TEST(MachReadFaults, ChangeOnlyTheirOwnPart) {
   const Case kCases[] = {
       {"none", [](Faults&) {}, 0, '\x0F', "0158"},
       {"wrong position 5", [](Faults& f) { f.wrongVerifyPosition = 5; }, 5, '\x00', "0149"},
-      {"wrong last position", [](Faults& f) { f.wrongVerifyPosition = 4391; }, 4391, '\x00', "0149"},
+      {"wrong last position", [](Faults& f) { f.wrongVerifyPosition = 4391; }, 4391, '\x00',
+       "0149"},
       {"out of range 200", [](Faults& f) { f.machOutOfRangeValue = 200; }, 0, '\xC8', "0211"},
       {"wrong final checksum", [](Faults& f) { f.wrongFinalChecksum = true; }, 0, '\x0F', "0159"},
       {"lower case", [](Faults& f) { f.lowerCaseChecksums = true; }, 0, '\x0F', "0158"},
