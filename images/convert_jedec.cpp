@@ -1,0 +1,69 @@
+#include "images/convert_jedec.h"
+
+#include <string>
+
+#include "chooser/pick_file.h"
+#include "console/console.h"
+#include "images/jedec.h"
+#include "images/jedec_image.h"
+
+namespace zev {
+
+namespace {
+
+void ShowStage(Program& p, std::string_view stage) {
+  ShowCentred(p, kMessageRow, "");
+  ShowCentred(p, kMessageRow, stage);
+}
+
+void ShowConversionTexts(Program& p, const std::string& imageName) {
+  TextScreen& s = p.screen();
+  s.SetColours(15, 0);
+  s.Locate(kMessageRow, 25);
+  s.Print(" CONVERSION EN COURS ...");
+  s.SetColours(10, 0);
+  s.Locate(15, 12);
+  s.Print("Création d'un fichier à mettre dans l'eprom 27C128");
+  s.Locate(16, 12);
+  s.Print("  pour programmer le MACH130/131 en mode AUTONOME");
+  s.Locate(18, 20);
+  s.Print("  Nom du fichier créer ");
+  s.SetColours(13, 0);
+  s.Print(imageName);
+}
+
+}  // namespace
+
+void ConvertJedec(Program& p) {
+  p.messageColours = {7, 1};
+  TextScreen& s = p.screen();
+  s.SetColours(15, 1);
+  s.Locate(2, 1);
+  s.Print(TitleLine(" CONVERSION FICHIER JED -> BIN "));
+
+  PickFile(p, "JED", "");
+  if (p.chosenFile.empty()) return;
+  const std::string imageName = ConvertedImageName(p.chosenFile);
+
+  ClearWorkArea(p);
+  auto jedec = p.io.files.OpenRead(p.chosenFile);
+  // Nothing reaches the image's name before the commit, so a failure on the
+  // way leaves an older image of that name as it was.
+  auto image = p.io.files.Create(imageName);
+  ShowConversionTexts(p, imageName);
+
+  ShowStage(p, " ** LECTURE ** ");
+  const FuseLines lines = ReadFuseLines(*jedec);
+  jedec.reset();
+
+  ShowStage(p, " ** ANALYSE ** ");
+  const ConvertedCells cells = std::span(p.machImageTable).first<kConvertedCellCount>();
+  AnalyseFuses(lines, cells);
+
+  ShowCentred(p, kMessageRow, " ** SAUVEGARDE ** ");
+  image->Write(ConvertedMacFile(cells, p.IsBoard131(), p.machProtection == "OUI"));
+  image->Commit();
+  if (p.IsBoard131()) SuccessTune(p);
+}
+
+}  // namespace zev

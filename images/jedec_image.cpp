@@ -1,0 +1,51 @@
+#include "images/jedec_image.h"
+
+#include <vector>
+
+#include "images/mac_layout.h"
+
+namespace zev {
+
+namespace {
+
+// Rows 52 to 60 have no cells at positions 0 to 3 and 68 to 71.
+constexpr int kGroupEdge = (kMachRowCells - kGroupCellsPerRow) / 2;
+
+// P[r][j] of the converted image.
+int ProgrammingValue(ConstConvertedCells cells, int row, int position) {
+  if (row < kFuseRows) return cells[row * kMachRowCells + position] & 15;
+  if (position < kGroupEdge || position >= kMachRowCells - kGroupEdge) return 15;
+  return cells[kFirstGroupCell + (row - kFuseRows) * kGroupCellsPerRow + position - kGroupEdge] &
+         15;
+}
+
+}  // namespace
+
+std::string ConvertedImageName(std::string_view jedecName) {
+  return std::string(jedecName.substr(0, jedecName.find('.'))) + ".MAC";
+}
+
+std::string ConvertedMacFile(ConstConvertedCells cells, bool board131, bool protectionSet) {
+  // The body builders take the image in read order, R[r][k] = P[r][71 - k],
+  // each cell as the 130 layout programs it.
+  std::vector<std::uint16_t> readOrder(static_cast<std::size_t>(kMachRows) * kMachRowCells);
+  for (int r = 0; r < kMachRows; ++r) {
+    for (int k = 0; k < kMachRowCells; ++k) {
+      const int v = ProgrammingValue(cells, r, MirrorPosition(k));
+      const bool plain = board131 || r >= kFuseRows;
+      readOrder[static_cast<std::size_t>(r) * kMachRowCells + k] =
+          static_cast<std::uint16_t>(plain ? v : ComplementedForm(v));
+    }
+  }
+  std::string file = board131 ? MacHeader131(protectionSet)
+                              : std::string(kMacHeader130.substr(0, kMacHeaderSize - 1)) +
+                                    (protectionSet ? 'O' : 'N');
+  std::string body = board131 ? Build131Body(readOrder) : Build130Body(readOrder);
+  // The conversion has its own filler behind the rows.
+  body.resize(readOrder.size() * (board131 ? 1 : 2));
+  file += body;
+  file.resize(board131 ? kConverted131FileSize : kConverted130FileSize, '\xFF');
+  return file;
+}
+
+}  // namespace zev

@@ -1,0 +1,158 @@
+#include "images/convert_jedec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/scenario.h"
+
+namespace zev {
+namespace {
+
+using test::Cells;
+using test::ColoursAre;
+using test::Scenario;
+
+std::string Rules(int count) {
+  std::string rules;
+  for (int i = 0; i < count; ++i) rules += "─";
+  return rules;
+}
+
+// One fuse line with a "1" as its first state: cell 0 = 1.
+constexpr const char* kOneFuse = "L00000 1000*\r\n";
+
+class ConvertJedecTest : public ::testing::Test {
+ protected:
+  explicit ConvertJedecTest(int model = 130) : s_(Config(model)) {}
+
+  static sim::BoardConfig Config(int model) {
+    sim::BoardConfig config;
+    config.model = model;
+    return config;
+  }
+  // The picker's first entry is taken with Enter.
+  void ConvertFirstEntry() {
+    s_.Start();
+    s_.keys().Type("\r");
+    ConvertJedec(s_.program());
+  }
+  int BodyByte(const std::string& file, std::size_t offset) {
+    return static_cast<unsigned char>(file.at(8 + offset));
+  }
+
+  Scenario s_;
+};
+
+class ConvertJedec131Test : public ConvertJedecTest {
+ protected:
+  ConvertJedec131Test() : ConvertJedecTest(131) {}
+};
+
+TEST_F(ConvertJedecTest, WritesTheChosenFileAsItsMacImage) {
+  s_.files().Put("TEST.JED", kOneFuse);
+  s_.program().machImageTable[4320] = 0x1234;
+  ConvertFirstEntry();
+
+  ASSERT_TRUE(s_.files().Has("TEST.MAC"));
+  const std::string& image = s_.files().Get("TEST.MAC");
+  ASSERT_EQ(image.size(), 16384U);
+  EXPECT_EQ(image.substr(0, 8), "ZEV130 N");
+  EXPECT_EQ(BodyByte(image, 0), 0xE1);
+  EXPECT_EQ(BodyByte(image, 143), 0x01);
+  EXPECT_EQ(s_.files().Get("TEST.JED"), kOneFuse);
+  // The converted cells stay in the table; the cells behind them are not
+  // the conversion's.
+  EXPECT_EQ(s_.program().machImageTable[0], 1);
+  EXPECT_EQ(s_.program().machImageTable[1], 0);
+  EXPECT_EQ(s_.program().machImageTable[4320], 0x1234);
+  EXPECT_FALSE(test::Played(s_.Tones(), test::SuccessTuneTones()));
+}
+
+TEST_F(ConvertJedecTest, ShowsTheBannerAndTheConversionTexts) {
+  s_.files().Put("TEST.JED", kOneFuse);
+  ConvertFirstEntry();
+
+  // The picker waited under the banner; nothing waits after the conversion.
+  ASSERT_EQ(s_.ScreensAtKeys().size(), 1U);
+  const TextScreen& atPicker = s_.ScreensAtKeys()[0];
+  const std::string banner = " " + Rules(12) + " CONVERSION FICHIER JED -> BIN " + Rules(33) + " ";
+  EXPECT_EQ(Cells(atPicker, 2, 1, 78), banner);
+  EXPECT_TRUE(ColoursAre(atPicker, 2, 1, 78, 15, 1));
+
+  const TextScreen& screen = s_.screen();
+  EXPECT_EQ(Cells(screen, 2, 1, 78), banner);
+  EXPECT_EQ(s_.Row(12), std::string(30, ' ') + " ** SAUVEGARDE ** " + std::string(32, ' '));
+  EXPECT_TRUE(ColoursAre(screen, 12, 31, 48, 15, 0));
+  EXPECT_EQ(Cells(screen, 15, 12, 61), "Création d'un fichier à mettre dans l'eprom 27C128");
+  EXPECT_TRUE(ColoursAre(screen, 15, 12, 61, 10, 0));
+  EXPECT_EQ(Cells(screen, 16, 12, 60), "  pour programmer le MACH130/131 en mode AUTONOME");
+  EXPECT_TRUE(ColoursAre(screen, 16, 12, 60, 10, 0));
+  EXPECT_EQ(Cells(screen, 18, 20, 50), "  Nom du fichier créer TEST.MAC");
+  EXPECT_TRUE(ColoursAre(screen, 18, 20, 42, 10, 0));
+  EXPECT_TRUE(ColoursAre(screen, 18, 43, 50, 13, 0));
+  EXPECT_EQ(s_.program().messageColours, (ColourPair{7, 1}));
+  EXPECT_EQ(s_.keys().KeysLeft(), 0U);
+}
+
+TEST_F(ConvertJedecTest, EscInThePickerWritesNothing) {
+  s_.files().Put("TEST.JED", kOneFuse);
+  s_.program().machImageTable[0] = 0x1234;
+  s_.Start();
+  s_.keys().Type("\x1b");
+  ConvertJedec(s_.program());
+
+  EXPECT_EQ(s_.files().Files().size(), 1U);
+  EXPECT_EQ(s_.program().machImageTable[0], 0x1234);
+  EXPECT_EQ(s_.Row(12).find("CONVERSION EN COURS"), std::string::npos);
+}
+
+TEST(ConvertJedec, AFailedWriteLeavesTheOlderImage) {
+  struct Case {
+    const char* name;
+    std::optional<ErrorNumber> failCreate;
+    std::optional<std::size_t> diskFullAfter;
+    ErrorNumber expected;
+  };
+  const Case kCases[] = {
+      {"read-only directory", ErrorNumber::kPermissionDenied, std::nullopt,
+       ErrorNumber::kPermissionDenied},
+      {"disk full", std::nullopt, 1000, ErrorNumber::kDiskFull},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Scenario s;
+    s.files().Put("TEST.JED", kOneFuse);
+    s.files().Put("TEST.MAC", "older image");
+    s.files().failCreate = c.failCreate;
+    s.files().diskFullAfter = c.diskFullAfter;
+    s.Start();
+    s.keys().Type("\r");
+    try {
+      ConvertJedec(s.program());
+      ADD_FAILURE() << "the failure did not reach the error handler";
+    } catch (const RuntimeFailure& failure) {
+      EXPECT_EQ(failure.Number(), c.expected);
+    }
+    EXPECT_EQ(s.files().Get("TEST.MAC"), "older image");
+  }
+}
+
+TEST_F(ConvertJedec131Test, WritesThe131LayoutWithTheProtectionAndPlaysTheTune) {
+  s_.files().Put("CNT.JED", kOneFuse);
+  s_.program().machProtection = "OUI";
+  ConvertFirstEntry();
+
+  ASSERT_TRUE(s_.files().Has("CNT.MAC"));
+  const std::string& image = s_.files().Get("CNT.MAC");
+  ASSERT_EQ(image.size(), 8192U);
+  EXPECT_EQ(image.substr(0, 8), "ZEV131 O");
+  EXPECT_EQ(BodyByte(image, 0), 0x10);
+  EXPECT_EQ(BodyByte(image, 71), 0x01);
+  EXPECT_EQ(BodyByte(image, 4392), 0xFF);
+  EXPECT_TRUE(test::Played(s_.Tones(), test::SuccessTuneTones()));
+  EXPECT_EQ(s_.ScreensAtKeys().size(), 1U);
+}
+
+}  // namespace
+}  // namespace zev
