@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "console/console.h"
 
@@ -47,8 +48,8 @@ std::string ColumnText(std::string_view text, std::size_t width) {
 
 std::string DateAndTime(const LocalTime& t) {
   char text[32];
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d", t.day, t.month, t.year % 100,
-                t.hour, t.minute);
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d", t.day, t.month, t.year % 100, t.hour,
+                t.minute);
   return text;
 }
 
@@ -61,10 +62,11 @@ std::string ListingLine(const DirectoryEntry& file, const LocalTimeOf& localTime
   // A name that starts with its dot would leave column 1 blank, which reads
   // as an empty entry.
   if (shownName.empty()) shownName = "_";
-  const std::string line = FixedWidth(shownName, kNameColumns) + " " +
-                           FixedWidth(ColumnText(ExtensionOf(name), kExtensionColumns), kExtensionColumns) +
-                           "  " + RightAligned(static_cast<long>(file.size), kSizeColumns) + "  " +
-                           DateAndTime(localTime(file.modified));
+  const std::string line =
+      FixedWidth(shownName, kNameColumns) + " " +
+      FixedWidth(ColumnText(ExtensionOf(name), kExtensionColumns), kExtensionColumns) + "  " +
+      RightAligned(static_cast<long>(file.size), kSizeColumns) + "  " +
+      DateAndTime(localTime(file.modified));
   return FixedWidth(line, kListingWidth);
 }
 
@@ -87,11 +89,13 @@ Listing ListDirectory(const std::vector<DirectoryEntry>& files, std::string_view
     if (ext.empty()) continue;
     const std::string wanted = UpperAscii(ext);
     std::vector<DirectoryEntry> matching;
-    std::copy_if(files.begin(), files.end(), std::back_inserter(matching),
-                 [&](const DirectoryEntry& f) { return UpperAscii(ExtensionOf(f.name)) == wanted; });
-    std::sort(matching.begin(), matching.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
-      return a.modified != b.modified ? a.modified > b.modified : a.name < b.name;
-    });
+    std::copy_if(
+        files.begin(), files.end(), std::back_inserter(matching),
+        [&](const DirectoryEntry& f) { return UpperAscii(ExtensionOf(f.name)) == wanted; });
+    std::sort(matching.begin(), matching.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) {
+                return a.modified != b.modified ? a.modified > b.modified : a.name < b.name;
+              });
     for (const DirectoryEntry& file : matching) {
       for (const std::string& item : KeptItems(ListingLine(file, localTime), wanted)) {
         // Further files have no place in the table.
@@ -107,16 +111,17 @@ Listing ListDirectory(const std::vector<DirectoryEntry>& files, std::string_view
 std::string DisplayLine(std::string_view entry) {
   if (entry.empty() || entry.front() == ' ') return {};
   const std::string_view name = entry.substr(0, entry.find(' '));
-  const std::string_view extension =
-      entry.size() >= kExtensionColumn ? entry.substr(kExtensionColumn - 1, kExtensionColumns)
-                                       : std::string_view{};
+  const std::string_view extension = entry.size() >= kExtensionColumn
+                                         ? entry.substr(kExtensionColumn - 1, kExtensionColumns)
+                                         : std::string_view{};
   return "  " + FixedWidth(name, kNameColumns) + "." + FixedWidth(extension, kExtensionColumns) +
          "  ";
 }
 
 std::string InformationLine(std::string_view entry) {
   if (entry.size() < kInformationColumn) return {};
-  return std::string(Trimmed(entry.substr(kInformationColumn - 1, kListingWidth + 1 - kInformationColumn)));
+  return std::string(
+      Trimmed(entry.substr(kInformationColumn - 1, kListingWidth + 1 - kInformationColumn)));
 }
 
 }  // namespace zev

@@ -17,7 +17,7 @@ constexpr std::size_t kMaxListedFiles = 100;
 constexpr std::size_t kListingWidth = 40;
 
 struct LocalTime {
-  int year = 0;  // e.g. 2024
+  int year = 0;   // e.g. 2024
   int month = 0;  // 1..12
   int day = 0;
   int hour = 0;

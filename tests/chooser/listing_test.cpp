@@ -23,15 +23,11 @@ TEST(ListingLine, PutsNameExtensionSizeDateAndTimeInTheirColumns) {
   const Case kCases[] = {
       // Columns 1-8 name, 9 blank, 10-12 extension, 13-14 blanks, 15-24 size,
       // 25-26 blanks, 27-34 date, 35 blank, 36-40 time.
-      {{"TEST.BIN", 1234, 0},
-       {2024, 3, 5, 14, 7},
-       "TEST    " " " "BIN" "  " "      1234" "  " "05/03/24" " " "14:07"},
-      {{"rom.mac", 0, 0},
-       {1999, 12, 31, 9, 5},
-       "ROM     " " " "MAC" "  " "         0" "  " "31/12/99" " " "09:05"},
+      {{"TEST.BIN", 1234, 0}, {2024, 3, 5, 14, 7}, "TEST     BIN        1234  05/03/24 14:07"},
+      {{"rom.mac", 0, 0}, {1999, 12, 31, 9, 5}, "ROM      MAC           0  31/12/99 09:05"},
       {{"ABCDEFGH.JED", 4294967296, 0},
        {2000, 1, 1, 0, 0},
-       "ABCDEFGH" " " "JED" "  " "4294967296" "  " "01/01/00" " " "00:00"},
+       "ABCDEFGH JED  4294967296  01/01/00 00:00"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file.name);
@@ -73,11 +69,12 @@ TEST(KeptItems, SplitsAtCommasTrimsAndKeepsItemsWithABlankBeforeTheExtension) {
     std::vector<std::string> items;
   };
   const Case kCases[] = {
-      {"  TEST     BIN      1234  05/03/24 14:07  ", {"TEST     BIN      1234  05/03/24 14:07"}},
+      {"  TEST     BIN        1234  05/03/24 14:07  ",
+       {"TEST     BIN        1234  05/03/24 14:07"}},
       // A size with a thousands separator splits the line; only the first part
       // names the extension.
       {"TEST     BIN     1,234  05/03/24 14:07", {"TEST     BIN     1"}},
-      {"TEST     bin      1234  05/03/24 14:07", {}},
+      {"TEST     bin        1234  05/03/24 14:07", {}},
       {"TESTBIN.MAC       1234", {}},
       {" Volume in drive C is BIN DISK", {"Volume in drive C is BIN DISK"}},
       {"A BIN, B BIN", {"A BIN", "B BIN"}},
@@ -89,18 +86,15 @@ TEST(KeptItems, SplitsAtCommasTrimsAndKeepsItemsWithABlankBeforeTheExtension) {
   }
 }
 
-std::vector<std::string> NamesOf(const Listing& listing) { return listing.names; }
-
 TEST(ListDirectory, FirstExtensionNewestFirstThenTheSecondWithoutRegardToCase) {
   const std::vector<DirectoryEntry> files = {
-      {"old.bin", 1, 100},   {"NEW.BIN", 1, 300},  {"mid.BiN", 1, 200}, {"b.mac", 1, 500},
-      {"a.MAC", 1, 400},     {"x.jed", 1, 900},    {"bin", 1, 900},     {"x.binx", 1, 900},
-      {"bin.txt", 1, 900},   {"tie-b.bin", 1, 50}, {"tie-a.bin", 1, 50},
+      {"old.bin", 1, 100}, {"NEW.BIN", 1, 300},  {"mid.BiN", 1, 200},  {"b.mac", 1, 500},
+      {"a.MAC", 1, 400},   {"x.jed", 1, 900},    {"bin", 1, 900},      {"x.binx", 1, 900},
+      {"bin.txt", 1, 900}, {"tie-b.bin", 1, 50}, {"tie-a.bin", 1, 50},
   };
   const Listing listing = ListDirectory(files, "BIN", "MAC", kAnyTime);
-  EXPECT_EQ(NamesOf(listing), (std::vector<std::string>{"NEW.BIN", "mid.BiN", "old.bin",
-                                                        "tie-a.bin", "tie-b.bin", "b.mac",
-                                                        "a.MAC"}));
+  EXPECT_EQ(listing.names, (std::vector<std::string>{"NEW.BIN", "mid.BiN", "old.bin", "tie-a.bin",
+                                                     "tie-b.bin", "b.mac", "a.MAC"}));
   ASSERT_EQ(listing.entries.size(), listing.names.size());
   EXPECT_EQ(listing.entries[1].substr(0, 12), "MID      BIN");
   for (const std::string& entry : listing.entries) EXPECT_EQ(entry.size(), 40u);
@@ -108,8 +102,7 @@ TEST(ListDirectory, FirstExtensionNewestFirstThenTheSecondWithoutRegardToCase) {
 
 TEST(ListDirectory, SecondExtensionEmptyOrNothingMatching) {
   const std::vector<DirectoryEntry> files = {{"a.bin", 1, 1}, {"b.mac", 1, 2}};
-  EXPECT_EQ(NamesOf(ListDirectory(files, "MAC", "", kAnyTime)),
-            (std::vector<std::string>{"b.mac"}));
+  EXPECT_EQ(ListDirectory(files, "MAC", "", kAnyTime).names, (std::vector<std::string>{"b.mac"}));
   EXPECT_TRUE(ListDirectory(files, "JED", "", kAnyTime).entries.empty());
   EXPECT_TRUE(ListDirectory({}, "BIN", "MAC", kAnyTime).entries.empty());
 }
@@ -126,8 +119,10 @@ TEST(ListDirectory, KeepsTheFirstHundredInListingOrder) {
     SCOPED_TRACE(testing::Message() << c.bins << " BIN, " << c.macs << " MAC");
     std::vector<DirectoryEntry> files;
     // File n is older than file n - 1, so the newest are the lowest numbers.
-    for (int n = 1; n <= c.bins; ++n) files.push_back({"B" + std::to_string(n) + ".BIN", 1, 1000 - n});
-    for (int n = 1; n <= c.macs; ++n) files.push_back({"M" + std::to_string(n) + ".MAC", 1, 1000 - n});
+    for (int n = 1; n <= c.bins; ++n)
+      files.push_back({"B" + std::to_string(n) + ".BIN", 1, 1000 - n});
+    for (int n = 1; n <= c.macs; ++n)
+      files.push_back({"M" + std::to_string(n) + ".MAC", 1, 1000 - n});
     const Listing listing = ListDirectory(files, "BIN", "MAC", kAnyTime);
     ASSERT_EQ(listing.entries.size(), static_cast<std::size_t>(c.keptBins + c.keptMacs));
     ASSERT_EQ(listing.names.size(), listing.entries.size());
@@ -148,10 +143,10 @@ TEST(DisplayAndInformationLines, ComeFromTheEntryColumns) {
     std::string information;
   };
   const Case kCases[] = {
-      {"TEST     BIN      1234  05/03/24 14:07", "  TEST    .BIN  ", "1234  05/03/24 14:07"},
+      {"TEST     BIN        1234  05/03/24 14:07", "  TEST    .BIN  ", "1234  05/03/24 14:07"},
       {"ABCDEFGH JED  4294967296  01/01/00 00:00", "  ABCDEFGH.JED  ",
        "4294967296  01/01/00 00:00"},
-      {"MY_LONG_ BIN         7  05/03/24 14:07", "  MY_LONG_.BIN  ", "7  05/03/24 14:07"},
+      {"MY_LONG_ BIN           7  05/03/24 14:07", "  MY_LONG_.BIN  ", "7  05/03/24 14:07"},
       // The first part of a line that a comma split: the information ends there.
       {"TEST     BIN     1", "  TEST    .BIN  ", "1"},
       {std::string(40, ' '), "", ""},
