@@ -55,7 +55,6 @@ class FuseLineReader {
   // The file's last item need not end with a line end.
   void Finish();
   bool Full() const { return lines_.Full(); }
-  const FuseLines& Lines() const { return lines_; }
   FuseLines TakeLines() { return std::move(lines_); }
 
  private:
