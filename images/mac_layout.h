@@ -1,0 +1,49 @@
+// The .MAC image layouts: the 8-byte headers, the complemented programming
+// byte, the two orders of a row (read and programming, mirror images) and the
+// 130 and 131 bodies built from cells held in read order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zev {
+
+constexpr int kMachRows = 61;
+constexpr int kMachRowCells = 72;
+
+constexpr std::string_view kMacHeader130 = "ZEV130 N";
+constexpr std::size_t kMacHeaderSize = 8;
+// Body sizes as the device reading writes them: rows, then filler.
+constexpr std::size_t kMac130BodySize = 9000;
+constexpr std::size_t kMac131BodySize = 8184;
+
+// "ZEV131 " and the protection flag, "O" or "N".
+std::string MacHeader131(bool protectionSet);
+
+// The high nibble is the one's complement of the low nibble v (0 to 15).
+constexpr std::uint8_t ComplementedForm(int v) {
+  return static_cast<std::uint8_t>((15 - v) * 16 + v);
+}
+
+// The programming order runs backwards along the row: P[r][j] = R[r][71 - j].
+constexpr int MirrorPosition(int j) { return kMachRowCells - 1 - j; }
+
+// Cells of an image held in read order, 72 to a row.
+std::uint16_t ReadOrderCell(std::span<const std::uint16_t> cells, int row, int position);
+std::uint16_t ProgrammingOrderCell(std::span<const std::uint16_t> cells, int row, int position);
+
+// The cell a device value read from the board is kept as: the complemented
+// form for the 130 layout, the value itself for the 131 layout.
+std::uint16_t MachReadCell(int value, bool board131);
+
+// Bodies from 4392 cells in read order, as the reading keeps them. 130: each
+// cell already in complemented form; pair j of a row is the programming cell
+// at j, then the read-order value at j; 216 bytes 0xFF behind. 131: byte j of
+// a row is P[r][j] * 16 + R[r][j]; 3792 bytes 0x00 behind.
+std::string Build130Body(std::span<const std::uint16_t> cells);
+std::string Build131Body(std::span<const std::uint16_t> cells);
+
+}  // namespace zev

@@ -1,0 +1,214 @@
+#include "images/read_device.h"
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "images/mac_layout.h"
+#include "images/name_entry.h"
+#include "link/identify.h"
+#include "link/link.h"
+#include "link/protocol.h"
+#include "platform/cp437.h"
+#include "platform/error_number.h"
+
+namespace zev {
+
+namespace {
+
+enum class Device { kEpr1, kEpr2, kMach };
+
+struct EpromType {
+  char character;
+  std::string_view name;
+  int blocks;
+};
+
+constexpr EpromType kEpromTypes[] = {
+    {protocol::kType27C64, "27C64", 32},
+    {protocol::kType27C128, "27C128", 64},
+    {protocol::kType27C256, "27C256", 128},
+};
+
+constexpr int kProgressColumn = 41;
+
+Device DeviceOf(int kind) {
+  if (kind == 2) return Device::kEpr2;
+  if (kind == 3) return Device::kMach;
+  return Device::kEpr1;
+}
+
+// Board bytes and typed names are code page 437; the screen takes UTF-8.
+std::string Cp437Text(std::string_view bytes) {
+  std::u32string text;
+  for (char byte : bytes) text.push_back(Cp437ToUnicode(static_cast<unsigned char>(byte)));
+  return EncodeUtf8(text);
+}
+
+// A key while data is awaited means the operator wants out of the program.
+[[noreturn]] void EndProgram(Program& p) {
+  p.screen().Clear();
+  throw ProgramExit(0);
+}
+
+void AwaitBytesOrEnd(Program& p, std::size_t n) {
+  if (!WaitForBytes(p, n)) EndProgram(p);
+}
+
+void Refuse(Program& p, std::string_view message) {
+  BlinkMessage(p, message);
+  ErrorBeep(p);
+  PressAnyKey(p);
+}
+
+void Blank(Program& p, int row, int lastColumn) {
+  p.screen().Locate(row, 1);
+  p.screen().Print(std::string(static_cast<std::size_t>(lastColumn), ' '));
+}
+
+// Sends a command; false (after the cable hint) when a key ended the wait.
+bool Command(Program& p, char command) {
+  std::string reply(1, command);
+  SendAndAwaitReply(p, reply);
+  if (!reply.empty()) return true;
+  ShowCableHint(p);
+  return false;
+}
+
+// The title, the name entry and the saving banner; the empty text when the
+// operator gave no name.
+std::string AskName(Program& p, Device device) {
+  TextScreen& s = p.screen();
+  s.SetColours(15, 1);
+  s.Locate(2, 1);
+  s.Print(TitleLine(device == Device::kEpr1   ? " LECTURE EPROM 1 (MASTER) "
+                    : device == Device::kEpr2 ? " LECTURE EPROM 2 (COPY) "
+                                              : " LECTURE MACH130 "));
+  s.SetColours(11, 1);
+  ShowCentred(p, 10,
+              device == Device::kMach ? " TITRE du FICHIER (.MAC) à sauvegarder:"
+                                      : " TITRE du FICHIER (.BIN) à sauvegarder:");
+  s.SetColours(14, 0);
+  ShowCentred(p, kNameRow, std::string(kNameDots, '.'));
+  s.SetColours(7, 0);
+  ShowCentred(p, 14, " (8 lettres maxi) ");
+
+  const std::string typed = EnterFileName(p);
+  if (typed.empty()) return {};
+  const std::string name = ImageFileName(typed, device == Device::kMach ? ".MAC" : ".BIN");
+  s.SetColours(11, 0);
+  for (int row : {10, 12, 14}) Blank(p, row, 75);
+  s.SetColours(13, 1);
+  ShowCentred(p, 10, " SAUVEGARDE DU FICHIER " + Cp437Text(name) + " ");
+  return name;
+}
+
+void ReadEprom(Program& p, Device device, const std::string& name) {
+  TextScreen& s = p.screen();
+  // Created before anything is sent, so a name the directory refuses stops
+  // the operation at once; the data lands under the name only when complete.
+  const auto file = p.io.files.Create(name);
+  if (!Command(p, protocol::kRead)) return;
+  if (!Command(p, device == Device::kEpr2 ? protocol::kDeviceEpr2 : protocol::kDeviceEpr1)) return;
+  const std::string type = AwaitReply(p);
+  if (type.empty()) {
+    ShowCableHint(p);
+    return;
+  }
+  if (type[0] == protocol::kWrongSwitch) {
+    BlinkMessage(p, " ** ERREUR POSITION INTERRUPTEUR ** ");
+    ErrorBeep(p);
+    s.SetColours(7, 0);
+    PressAnyKey(p);
+    return;
+  }
+  const EpromType* known = nullptr;
+  for (const EpromType& t : kEpromTypes) {
+    if (t.character == type[0]) known = &t;
+  }
+  if (known == nullptr) {
+    Refuse(p, " ** TYPE D'EPROM INCONNU ** ");
+    return;
+  }
+
+  p.epromTypeName = known->name;
+  s.SetColours(10, 0);
+  s.Locate(5, 3);
+  s.Print("TYPE D'EPROM: " + p.epromTypeName);
+  s.SetColours(7, 0);
+  ShowCentred(p, 14, "TRANSFERT      /" + NumberText(known->blocks));
+  for (int block = 1; block <= known->blocks; ++block) {
+    s.Locate(14, kProgressColumn);
+    s.Print(RightAligned(block, 3));
+    AwaitBytesOrEnd(p, protocol::kReadBlockSize);
+    file->Write(ReadExact(p, protocol::kReadBlockSize));
+  }
+  ShowCentred(p, 14, "");
+  s.SetColours(14, 0);
+  AwaitBytesOrEnd(p, protocol::kChecksumLength);
+  ShowCentred(p, 14, "CHEKSUM:&H" + Cp437Text(ReadExact(p, protocol::kChecksumLength)));
+  file->Commit();
+  PressAnyKey(p);
+  s.Clear();
+}
+
+void ReadMach(Program& p, const std::string& name) {
+  TextScreen& s = p.screen();
+  if (!Command(p, protocol::kRead) || !Command(p, protocol::kDeviceMach)) return;
+  ShowCentred(p, 14, "TRANSFERT        /4392 ");
+  const bool board131 = p.IsBoard131();
+  for (std::size_t q = 0; q < protocol::kMachCells; ++q) {
+    const std::string value = AwaitReply(p);
+    if (value.empty()) {
+      ShowCableHint(p);
+      return;
+    }
+    const int n = static_cast<unsigned char>(value[0]);
+    // A device cell has four bits; anything more is a line or board fault.
+    if (n > 15) {
+      Refuse(p, " ** VALEUR MACH INCORRECTE ** ");
+      return;
+    }
+    p.machImageTable[q] = MachReadCell(n, board131);
+    s.Locate(14, kProgressColumn);
+    s.Print(RightAligned(static_cast<long>(q), 4));
+  }
+  ShowCentred(p, 16, "");
+  s.SetColours(14, 0);
+  AwaitBytesOrEnd(p, protocol::kChecksumLength);
+  ShowCentred(p, 18, "CHEKSUM:&H" + Cp437Text(ReadExact(p, protocol::kChecksumLength)));
+
+  ShowCentred(p, 10, "");
+  ShowCentred(p, 14, "");
+  s.SetColours(15, 0);
+  ShowCentred(p, 11, " Création d'un fichier pour programmer le MACH en mode autonome");
+  s.Locate(13, 8);
+  s.Print("     Ce fichier ");
+  s.SetColours(13, 0);
+  s.Print(Cp437Text(name));
+  s.SetColours(15, 0);
+  s.PrintLine(" est à mettre dans l'eprom EPR1(MASTER)");
+  ShowCentred(p, 15, " AVANT DE PROGRAMMER UN MACH 130 en MODE AUTONOME ");
+
+  p.imageBuffer = board131 ? Build131Body(p.machImageTable) : Build130Body(p.machImageTable);
+  const auto file = p.io.files.Create(name);
+  file->Write(board131 ? MacHeader131(p.machProtection == "OUI") : std::string(kMacHeader130));
+  file->Write(p.imageBuffer);
+  file->Commit();
+  PressAnyKey(p);
+}
+
+}  // namespace
+
+void ReadDevice(Program& p, int kind) {
+  const Device device = DeviceOf(kind);
+  const std::string name = AskName(p, device);
+  if (name.empty()) return;
+  if (device == Device::kMach) {
+    ReadMach(p, name);
+  } else {
+    ReadEprom(p, device, name);
+  }
+}
+
+}  // namespace zev
