@@ -108,6 +108,12 @@ int Wait(Process& process) {
   return -1;
 }
 
+// Signals the process, never anything else: kill() with a pid of 0 or -1
+// would reach the whole process group or every process.
+bool Signal(const Process& process, int signal) {
+  return process.pid > 0 && ::kill(process.pid, signal) == 0;
+}
+
 class Zevboard : public testing::Test {
  protected:
   Zevboard() : dir(fs::temp_directory_path() / ("zevboard_test." + std::to_string(::getpid()))) {
@@ -116,7 +122,7 @@ class Zevboard : public testing::Test {
   }
   ~Zevboard() override {
     if (board.pid > 0) {
-      ::kill(board.pid, SIGKILL);
+      Signal(board, SIGKILL);
       Wait(board);
     }
     fs::remove_all(dir);
@@ -188,7 +194,7 @@ TEST_F(Zevboard, EndsOnEachStopSignalAndRemovesTheLink) {
     SCOPED_TRACE(signal);
     StartBoard({});
     ASSERT_TRUE(fs::is_symlink(link));
-    ASSERT_EQ(::kill(board.pid, signal), 0);
+    ASSERT_TRUE(Signal(board, signal));
     EXPECT_EQ(Wait(board), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
   }
@@ -198,7 +204,7 @@ TEST_F(Zevboard, ReplacesAnOldLinkButNeverAFile) {
   fs::create_symlink("/nonexistent", link);
   StartBoard({});
   EXPECT_NE(fs::read_symlink(link), "/nonexistent");
-  ::kill(board.pid, SIGTERM);
+  Signal(board, SIGTERM);
   EXPECT_EQ(Wait(board), 0);
 
   std::ofstream(link) << "keep me";
