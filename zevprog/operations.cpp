@@ -1,7 +1,17 @@
 #include "zevprog/operations.h"
 
+#include "eprom/blank_check.h"
+#include "eprom/program_epr2.h"
+#include "images/convert_jedec.h"
+
 namespace zev {
 
-Operations MakeOperations() { return Operations{}; }
+Operations MakeOperations() {
+  Operations ops;
+  ops.programEpr2 = ProgramEpr2;
+  ops.blankCheck = BlankCheck;
+  ops.convertJedec = ConvertJedec;
+  return ops;
+}
 
 }  // namespace zev
