@@ -3,6 +3,7 @@
 #include "eprom/blank_check.h"
 #include "eprom/program_epr2.h"
 #include "images/convert_jedec.h"
+#include "images/read_device.h"
 
 namespace zev {
 
@@ -11,6 +12,7 @@ Operations MakeOperations() {
   ops.programEpr2 = ProgramEpr2;
   ops.blankCheck = BlankCheck;
   ops.convertJedec = ConvertJedec;
+  ops.readDevice = ReadDevice;
   return ops;
 }
 
