@@ -1,0 +1,86 @@
+#include "eprom/eprom_block.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zev {
+namespace {
+
+// A file that remembers how much was asked of it at a time.
+class RecordingFile : public InputFile {
+ public:
+  explicit RecordingFile(std::string data) : data_(std::move(data)) {}
+  std::string Read(std::size_t n) override {
+    requests.push_back(n);
+    std::string out = at_ < data_.size() ? data_.substr(at_, n) : std::string();
+    at_ += out.size();
+    return out;
+  }
+  std::vector<std::size_t> requests;
+
+ private:
+  std::string data_;
+  std::size_t at_ = 0;
+};
+
+TEST(BlockChecksum, FourUpperCaseDigitsWorkedOutByHand) {
+  std::string ascending;
+  for (int i = 1; i <= 64; ++i) ascending += static_cast<char>(i);
+  struct Case {
+    const char* name;
+    std::string block;
+    const char* checksum;
+  };
+  const Case kCases[] = {
+      {"all 255: 64 x 255 = 16320", std::string(64, '\xFF'), "3FC0"},
+      {"all zero", std::string(64, '\0'), "0000"},
+      {"one 255", std::string(1, '\xFF') + std::string(63, '\0'), "00FF"},
+      {"1 to 64: 2080", ascending, "0820"},
+      {"64 x 0x2B = 2752", std::string(64, '\x2B'), "0AC0"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BlockChecksum(c.block), c.checksum);
+  }
+}
+
+TEST(EpromTypeFor, KnowsTheThreeTypesOnly) {
+  struct Case {
+    const char* character;
+    const char* name;  // nullptr: unknown
+    int blockCount;
+  };
+  const Case kCases[] = {
+      {"1", "27C64", 128}, {"2", "27C128", 256}, {"3", "27C256", 512}, {"0", nullptr, 0},
+      {"4", nullptr, 0},   {"X", nullptr, 0},    {"", nullptr, 0},     {"12", nullptr, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string("type character '") + c.character + "'");
+    const std::optional<EpromType> type = EpromTypeFor(c.character);
+    if (c.name == nullptr) {
+      EXPECT_FALSE(type.has_value());
+      continue;
+    }
+    ASSERT_TRUE(type.has_value());
+    EXPECT_EQ(type->name, c.name);
+    EXPECT_EQ(type->blockCount, c.blockCount);
+  }
+}
+
+TEST(ReadEpromBlock, ShortFileIsCompletedWith255OneBlockAtATime) {
+  std::string data;
+  for (int i = 0; i < 100; ++i) data += static_cast<char>(i + 1);
+  RecordingFile file(data);
+
+  EXPECT_EQ(ReadEpromBlock(file), data.substr(0, 64));
+  // Bytes 65 to 100, then 28 bytes of 255.
+  EXPECT_EQ(ReadEpromBlock(file), data.substr(64, 36) + std::string(28, '\xFF'));
+  EXPECT_EQ(ReadEpromBlock(file), std::string(64, '\xFF'));
+  EXPECT_EQ(ReadEpromBlock(file), std::string(64, '\xFF'));
+  EXPECT_EQ(file.requests, (std::vector<std::size_t>{64, 64, 64, 64}));
+}
+
+}  // namespace
+}  // namespace zev
