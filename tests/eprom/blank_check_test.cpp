@@ -70,22 +70,20 @@ TEST(BlankCheck, ShowsTheBoardsVerdict) {
       {"EPR2 27C64 programmed from 0000", 2,
        board([](auto& c) { c.epr2 = sim::PatternEprom(EpromType::k27C64); }), "V2", kTitleEpr2,
        "EPROM type 27C64", " ** EPROM DEJA PROGRAMME ** ", 26, 30, "ADRESSE:&H0000", false},
-      {"EPR1 switch wrong", 1,
-       board([](auto& c) {
+      {"EPR1 switch wrong", 1, board([](auto& c) {
          c.epr1 = sim::BlankEprom(EpromType::k27C64);
          c.switchWrong = true;
        }),
        "V1", kTitleEpr1, "", "** MAUVAISE POSITION INTERRUPTEUR EPROM **", 19, 30, "", false},
-      {"EPR2 type X", 2,
-       board([](auto& c) {
+      {"EPR2 type X", 2, board([](auto& c) {
          c.epr2 = sim::BlankEprom(EpromType::k27C64);
          c.faults.typeCharacter = 'X';
        }),
        "V2", kTitleEpr2, "", " ** EPROM VIERGE ** ", 30, 10, "", true},
       {"MACH blank", 3, sim::BoardConfig{}, "VM", kTitleMach, "", " ** MACH VIERGE **", 31, 10, "",
        true},
-      {"MACH programmed", 3, board([](auto& c) { c.mach = sim::ZeroMach(); }), "VM", kTitleMach,
-       "", "** MACH DEJA PROGRAMME **", 28, 30, "", false},
+      {"MACH programmed", 3, board([](auto& c) { c.mach = sim::ZeroMach(); }), "VM", kTitleMach, "",
+       "** MACH DEJA PROGRAMME **", 28, 30, "", false},
       {"MACH switch wrong", 3, board([](auto& c) { c.switchWrong = true; }), "VM", kTitleMach, "",
        "** MAUVAISE POSITION INTERRUPTEUR EPROM **", 19, 30, "", false},
   };

@@ -56,7 +56,9 @@ struct ProgramRun {
     s.keys().Type(keys);
     s.Start();
   }
-  std::optional<int> Run() { return ExitStatusOf([this] { ProgramEpr2(s.program()); }); }
+  std::optional<int> Run() {
+    return ExitStatusOf([this] { ProgramEpr2(s.program()); });
+  }
   const TextScreen& LastPrompt() const { return LastKeyScreen(s); }
 
   Scenario s;
@@ -76,8 +78,7 @@ TEST(ProgramEpr2, SendsTheWholeFileBlockByBlockAndTheBoardHoldsIt) {
       {"100 bytes on a 27C64", EpromType::k27C64, 8192, "SHORT.BIN", Image(100), 128, "27C64"},
       {"empty file", EpromType::k27C64, 8192, "EMPTY.BIN", "", 128, "27C64"},
       {"exactly a 27C128", EpromType::k27C128, 16384, "EXACT.BIN", Image(16384), 256, "27C128"},
-      {"longer than a 27C64", EpromType::k27C64, 8192, "LONG.BIN", Image(8192 + 500), 128,
-       "27C64"},
+      {"longer than a 27C64", EpromType::k27C64, 8192, "LONG.BIN", Image(8192 + 500), 128, "27C64"},
       {"longer than a 27C256", EpromType::k27C256, 32768, "HUGE.BIN", Image(32768 + 3 * 64 + 5),
        512, "27C256"},
       {".MAC file, header included", EpromType::k27C128, 16384, "AUTO.MAC",
@@ -99,7 +100,8 @@ TEST(ProgramEpr2, SendsTheWholeFileBlockByBlockAndTheBoardHoldsIt) {
     EXPECT_EQ(Cells(screen, 5, 1, 40), Padded(std::string("       TYPE EPROM: ") + c.typeName, 40));
     EXPECT_TRUE(ColoursAre(screen, 5, 4, 19, 10, 0));
     const std::string total = " " + std::to_string(c.blocks) + " ";
-    EXPECT_EQ(Cells(screen, 5, 47, 80), Padded("PROGRAMMATION " + total + "/" + total + "       ", 34));
+    EXPECT_EQ(Cells(screen, 5, 47, 80),
+              Padded("PROGRAMMATION " + total + "/" + total + "       ", 34));
     EXPECT_EQ(Cells(screen, 12, 28, 52), " ** PROGRAMMATION OK  ** ");
     EXPECT_TRUE(ColoursAre(screen, 12, 28, 52, 10, 0));
     EXPECT_TRUE(Played(run.s.Tones(), SuccessTuneTones()));
@@ -150,8 +152,7 @@ TEST(ProgramEpr2, IntroductionThenAClearedWorkArea) {
   };
   for (const Line& line : kLines) {
     SCOPED_TRACE(line.row);
-    EXPECT_EQ(Cells(intro, line.row, 1, 80),
-              Padded(std::string(line.column - 1, ' ') + line.text));
+    EXPECT_EQ(Cells(intro, line.row, 1, 80), Padded(std::string(line.column - 1, ' ') + line.text));
     const int last = line.column + static_cast<int>(TextLength(line.text)) - 1;
     EXPECT_TRUE(ColoursAre(intro, line.row, line.column, last, 15, 0));
   }
@@ -226,19 +227,19 @@ TEST(ProgramEpr2, DialogueFaultsReturnToTheMenu) {
   };
   const sim::BoardConfig blank = BlankEpr2(EpromType::k27C64);
   const Case kCases[] = {
-      {"key while waiting for P", blank, true, " \rkk", "P", " DEMANDE D'INTERRUPTION ", 28,
-       false, ""},
+      {"key while waiting for P", blank, true, " \rkk", "P", " DEMANDE D'INTERRUPTION ", 28, false,
+       ""},
       {"key while waiting for 2", with(blank, [](auto& c) { c.faults.silentAfter = "P"; }), false,
        " \rkk", "P2", "DEMANDE D'INTERRUPTION", 29, false, ""},
-      {"EPROM not blank", with(blank, [](auto& c) { c.epr2 = sim::PatternEprom(EpromType::k27C64); }),
-       false, " \rk", "P2", " ** EPROM NON VIERGE ** ", 28, true, "       TYPE EPROM: 27C64"},
+      {"EPROM not blank",
+       with(blank, [](auto& c) { c.epr2 = sim::PatternEprom(EpromType::k27C64); }), false, " \rk",
+       "P2", " ** EPROM NON VIERGE ** ", 28, true, "       TYPE EPROM: 27C64"},
       {"type character 7", with(blank, [](auto& c) { c.faults.typeCharacter = '7'; }), false,
        " \rk", "P2", " ** TYPE D'EPROM INCONNU ** ", 26, true, ""},
       {"empty socket, type 0", sim::BoardConfig{}, false, " \rk", "P2",
        " ** TYPE D'EPROM INCONNU ** ", 26, true, ""},
-      {"board reports 0 after block 5",
-       with(blank, [](auto& c) { c.faults.failProgramBlock = 5; }), false, " \rk",
-       Traffic(data, 5), " ** DEFAUT PROGRAMMATION ** ", 26, true, nullptr},
+      {"board reports 0 after block 5", with(blank, [](auto& c) { c.faults.failProgramBlock = 5; }),
+       false, " \rk", Traffic(data, 5), " ** DEFAUT PROGRAMMATION ** ", 26, true, nullptr},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
