@@ -1,0 +1,29 @@
+// Loading a .MAC image for programming: the header check against the board's
+// variant, then one table cell per body byte, completed with 255 cells.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "console/program.h"
+#include "platform/file_store.h"
+
+namespace zev {
+
+// The header's bytes; only the first kMacSignatureLength are checked.
+constexpr std::size_t kMacHeaderLength = 8;
+constexpr std::size_t kMacSignatureLength = 7;
+
+// "ZEV131 " for a 131 board, "ZEV130 " otherwise.
+std::string_view MacSignature(bool board131);
+// Whether the header (up to 8 bytes, fewer for a short file) begins exactly
+// with the board's signature.
+bool MacHeaderAccepted(std::string_view header, bool board131);
+
+// Reads the body that follows the header into the table from cell 0: a 130
+// image takes at most 8785 bytes, a 131 image every byte up to the table's
+// capacity. The cells after the file's end are set to 255 up to cell 8784
+// (130) or 8132 (131). Returns the count of cells the file filled.
+std::size_t LoadMacBody(InputFile& body, bool board131, MachImageTable& table);
+
+}  // namespace zev

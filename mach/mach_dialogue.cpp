@@ -1,0 +1,38 @@
+#include "mach/mach_dialogue.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "link/identify.h"
+#include "link/link.h"
+
+namespace zev {
+
+void ShowInterruption(Program& p) {
+  BlinkMessage(p, "DEMANDE D'INTERRUPTION");
+  PressAnyKey(p);
+}
+
+bool MachCommandAccepted(Program& p, char command, bool echoChecked) {
+  p.boardReply = std::string(1, command);
+  SendAndAwaitReply(p, p.boardReply);
+  if (p.boardReply.empty()) {
+    ShowInterruption(p);
+    return false;
+  }
+  // Another character than the echo means the board is not where the host
+  // thinks it is: most often a cable, power or port problem.
+  if (echoChecked && p.boardReply != std::string(1, command)) {
+    ShowCableHint(p);
+    return false;
+  }
+  return true;
+}
+
+void ReportMachFault(Program& p, std::string_view message) {
+  BlinkMessage(p, message);
+  ErrorBeep(p);
+  PressAnyKey(p);
+}
+
+}  // namespace zev

@@ -1,0 +1,33 @@
+// The second half of a MACH programming run: the image goes to the board in
+// blocks of 72 values, each acknowledged by its checksum; the board reads the
+// device back, every value is compared with the image, then the final sum.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "console/program.h"
+
+namespace zev {
+
+// Blocks a run may send: 61, and on a 130 board a 62nd when the board asks.
+int MachBlockLimit(bool board131);
+
+struct MachBlock {
+  std::string bytes;     // the 72 values, one byte each, in sending order
+  std::string checksum;  // their sum as the board must echo it
+};
+
+// Block n (from 1). 130: the even cells from 144 (n - 1) as stored; 131: the
+// high four bits of the cells from 72 (n - 1).
+MachBlock MachBlockAt(const MachImageTable& table, bool board131, int blockNumber);
+// The value the board must return at verification position q (0 to 4391):
+// 130, the odd cell 2q + 1; 131, the low four bits of cell q.
+unsigned MachExpectedValue(const MachImageTable& table, bool board131, std::size_t q);
+// The sum of the 4392 expected values as the board must report it.
+std::string MachFinalChecksum(const MachImageTable& table, bool board131);
+
+// Runs from the first block to the result; the run is over when it returns.
+void TransferAndVerifyMach(Program& p);
+
+}  // namespace zev
