@@ -105,13 +105,13 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-std::string Eprom(std::string_view spec, const FileReader& readFile, EpromSocket& out) {
-  if (spec.empty() || Upper(spec) == "EMPTY") {
+std::string Eprom(std::string_view text, const FileReader& readFile, EpromSocket& out) {
+  if (text.empty() || Upper(text) == "EMPTY") {
     out = EpromSocket{};
     return {};
   }
-  const std::size_t colon = spec.find(':');
-  const std::string typeName = Upper(spec.substr(0, colon));
+  const std::size_t colon = text.find(':');
+  const std::string typeName = Upper(text.substr(0, colon));
   EpromType type = EpromType::kEmpty;
   if (typeName == "27C64") {
     type = EpromType::k27C64;
@@ -120,10 +120,10 @@ std::string Eprom(std::string_view spec, const FileReader& readFile, EpromSocket
   } else if (typeName == "27C256") {
     type = EpromType::k27C256;
   } else {
-    return "expected empty, 27C64, 27C128 or 27C256, got '" + std::string(spec) + "'";
+    return "expected empty, 27C64, 27C128 or 27C256, got '" + std::string(text) + "'";
   }
   const std::string_view contents =
-      colon == std::string_view::npos ? std::string_view("blank") : spec.substr(colon + 1);
+      colon == std::string_view::npos ? std::string_view("blank") : text.substr(colon + 1);
   if (contents == "blank") {
     out = BlankEprom(type);
   } else if (contents == "pattern") {
@@ -136,22 +136,22 @@ std::string Eprom(std::string_view spec, const FileReader& readFile, EpromSocket
   return {};
 }
 
-std::string Mach(std::string_view spec, const FileReader& readFile,
+std::string Mach(std::string_view text, const FileReader& readFile,
                  std::vector<std::uint8_t>& out) {
-  if (spec == "blank") {
+  if (text == "blank") {
     out = BlankMach();
-  } else if (spec == "pattern") {
+  } else if (text == "pattern") {
     out = PatternMach();
-  } else if (spec == "zero") {
+  } else if (text == "zero") {
     out = ZeroMach();
-  } else if (const auto bytes = readFile(std::string(spec))) {
+  } else if (const auto bytes = readFile(std::string(text))) {
     const auto values = MachFromValues(*bytes);
     if (!values) {
-      return "the file '" + std::string(spec) + "' holds a value above 15";
+      return "the file '" + std::string(text) + "' holds a value above 15";
     }
     out = *values;
   } else {
-    return "cannot read the file '" + std::string(spec) + "'";
+    return "cannot read the file '" + std::string(text) + "'";
   }
   return {};
 }
@@ -190,12 +190,12 @@ const Option kOptions[] = {
        o.config.baud = static_cast<int>(baud);
        return error;
      }},
-    {"--epr1", "SPEC",
+    {"--epr1", "EPROM",
      "EPR1: empty, or 27C64|27C128|27C256[:blank|:pattern|:FILE] (default 27C128:pattern)",
      [](BoardOptions& o, std::string_view v, const FileReader& r) {
        return Eprom(v, r, o.config.epr1);
      }},
-    {"--epr2", "SPEC", "EPR2, as --epr1 (default 27C128:blank)",
+    {"--epr2", "EPROM", "EPR2, as --epr1 (default 27C128:blank)",
      [](BoardOptions& o, std::string_view v, const FileReader& r) {
        return Eprom(v, r, o.config.epr2);
      }},
