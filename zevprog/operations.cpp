@@ -4,6 +4,8 @@
 #include "eprom/program_epr2.h"
 #include "images/convert_jedec.h"
 #include "images/read_device.h"
+#include "mach/erase_mach.h"
+#include "mach/program_mach.h"
 
 namespace zev {
 
@@ -13,6 +15,8 @@ Operations MakeOperations() {
   ops.blankCheck = BlankCheck;
   ops.convertJedec = ConvertJedec;
   ops.readDevice = ReadDevice;
+  ops.programMach = ProgramMach;
+  ops.eraseMach = EraseMach;
   return ops;
 }
 
