@@ -28,8 +28,9 @@ class AlsaSink : public AudioSink {
     const double halfPeriod = kSampleRate / (2.0 * hertz);
     std::vector<std::int16_t> wave(frames);
     for (std::size_t i = 0; i < frames; ++i) {
-      wave[i] = static_cast<std::size_t>(static_cast<double>(i) / halfPeriod) % 2 == 0 ? kAmplitude
-                                                                                      : -kAmplitude;
+      wave[i] = static_cast<std::size_t>(static_cast<double>(i) / halfPeriod) % 2 == 0
+                    ? kAmplitude
+                    : -kAmplitude;
     }
     // The device ran dry during the pause before this tone; start it again.
     if (snd_pcm_state(pcm_) == SND_PCM_STATE_XRUN) snd_pcm_prepare(pcm_);

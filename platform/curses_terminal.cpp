@@ -18,8 +18,8 @@ namespace {
 constexpr int kEscapeDelayMillis = 25;
 
 // Curses numbers the eight dim colours in a different order from the PC.
-constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                                COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
 
 struct ScanKey {
@@ -29,12 +29,24 @@ struct ScanKey {
 
 // Keys without a character, by the PC scan code the program knows them by.
 constexpr ScanKey kScanKeys[] = {
-    {KEY_UP, scan::kUp},         {KEY_DOWN, scan::kDown},         {KEY_LEFT, scan::kLeft},
-    {KEY_RIGHT, scan::kRight},   {KEY_HOME, scan::kHome},         {KEY_A1, scan::kHome},
-    {KEY_END, scan::kEnd},       {KEY_C1, scan::kEnd},            {KEY_PPAGE, scan::kPageUp},
-    {KEY_A3, scan::kPageUp},     {KEY_NPAGE, scan::kPageDown},    {KEY_C3, scan::kPageDown},
-    {KEY_IC, scan::kInsert},     {KEY_DC, scan::kDelete},         {KEY_B2, 76},
-    {KEY_BTAB, 15},              {KEY_F(11), scan::kF11},         {KEY_F(12), scan::kF12},
+    {KEY_UP, scan::kUp},
+    {KEY_DOWN, scan::kDown},
+    {KEY_LEFT, scan::kLeft},
+    {KEY_RIGHT, scan::kRight},
+    {KEY_HOME, scan::kHome},
+    {KEY_A1, scan::kHome},
+    {KEY_END, scan::kEnd},
+    {KEY_C1, scan::kEnd},
+    {KEY_PPAGE, scan::kPageUp},
+    {KEY_A3, scan::kPageUp},
+    {KEY_NPAGE, scan::kPageDown},
+    {KEY_C3, scan::kPageDown},
+    {KEY_IC, scan::kInsert},
+    {KEY_DC, scan::kDelete},
+    {KEY_B2, 76},    // keypad 5
+    {KEY_BTAB, 15},  // Shift-Tab
+    {KEY_F(11), scan::kF11},
+    {KEY_F(12), scan::kF12},
 };
 
 void UseUtf8Locale() {
@@ -45,7 +57,8 @@ void UseUtf8Locale() {
 
 // A code point the terminal can show in one cell.
 wchar_t Printable(char32_t ch) {
-  if (ch < 0x20 || ch == 0x7F) return static_cast<wchar_t>(Cp437ToUnicode(static_cast<unsigned char>(ch)));
+  if (ch < 0x20 || ch == 0x7F)
+    return static_cast<wchar_t>(Cp437ToUnicode(static_cast<unsigned char>(ch)));
   if (wcwidth(static_cast<wchar_t>(ch)) != 1) return L'?';
   return static_cast<wchar_t>(ch);
 }
@@ -108,12 +121,18 @@ void CursesTerminal::PumpInput() {
 
 void CursesTerminal::QueueCharacter(wchar_t ch) {
   switch (ch) {
-    case L'\0': return;  // Ctrl-Space: nothing the PC would deliver as a character
+    case L'\0':
+      return;  // Ctrl-Space: nothing the PC would deliver as a character
     case L'\r':
-    case L'\n': keys_.push_back("\r"); return;
+    case L'\n':
+      keys_.push_back("\r");
+      return;
     case 8:
-    case 127: keys_.push_back("\b"); return;
-    default: break;
+    case 127:
+      keys_.push_back("\b");
+      return;
+    default:
+      break;
   }
   if (ch < 0x80) {
     keys_.push_back(std::string(1, static_cast<char>(ch)));

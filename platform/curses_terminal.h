@@ -54,8 +54,8 @@ class CursesTerminal : public Keyboard {
   struct screen* screen_ = nullptr;
   std::deque<std::string> keys_;
   Shown shown_;
-  bool valid_ = false;    // shown_ is what the terminal displays
-  bool resized_ = false;  // the size changed since the last render
+  bool valid_ = false;     // shown_ is what the terminal displays
+  bool resized_ = false;   // the size changed since the last render
   bool tooSmall_ = false;  // the window is below 80 x 25 and shows why
   bool restored_ = false;
   bool manyColours_ = false;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <limits>
 
 #include "platform/error_number.h"
 
@@ -63,7 +64,10 @@ void Install(int signal, void (*handler)(int)) {
 }  // namespace
 
 EventLoop::EventLoop(const Clock& clock, CursesTerminal& terminal, const TextScreen& screen)
-    : clock_(clock), terminal_(terminal), screen_(screen), lastRender_(clock.Now() - kRenderInterval) {
+    : clock_(clock),
+      terminal_(terminal),
+      screen_(screen),
+      lastRender_(clock.Now() - kRenderInterval) {
   int ends[2];
   if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
     throw RuntimeFailure(ErrorNumber::kTooManyFiles, "signal pipe");
@@ -113,7 +117,9 @@ void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
       return;
     }
     std::optional<Micros> until = deadline;
-    if (dirty) until = std::min(until.value_or(LLONG_MAX), lastRender_ + kRenderInterval);
+    if (dirty)
+      until = std::min(until.value_or(std::numeric_limits<Micros>::max()),
+                       lastRender_ + kRenderInterval);
     Block(now, until);
   }
 }
@@ -122,7 +128,8 @@ void EventLoop::Block(Micros now, std::optional<Micros> until) {
   int timeout = -1;
   if (until) {
     // Rounded up: waking a little early would only poll again at once.
-    const Micros millis = (std::max<Micros>(*until - now, 0) + kMicrosPerMilli - 1) / kMicrosPerMilli;
+    const Micros millis =
+        (std::max<Micros>(*until - now, 0) + kMicrosPerMilli - 1) / kMicrosPerMilli;
     timeout = static_cast<int>(std::min<Micros>(millis, INT_MAX));
   }
   std::array<pollfd, 3> fds{};

@@ -13,18 +13,26 @@ namespace zev {
 
 ErrorNumber FileErrorNumber(int error) {
   switch (error) {
-    case ENOENT: return ErrorNumber::kFileNotFound;
+    case ENOENT:
+      return ErrorNumber::kFileNotFound;
     case ENOSPC:
-    case EDQUOT: return ErrorNumber::kDiskFull;
+    case EDQUOT:
+      return ErrorNumber::kDiskFull;
     case EACCES:
     case EPERM:
-    case EROFS: return ErrorNumber::kPermissionDenied;
-    case ENAMETOOLONG: return ErrorNumber::kBadFileName;
-    case ENOTDIR: return ErrorNumber::kPathNotFound;
+    case EROFS:
+      return ErrorNumber::kPermissionDenied;
+    case ENAMETOOLONG:
+      return ErrorNumber::kBadFileName;
+    case ENOTDIR:
+      return ErrorNumber::kPathNotFound;
     case EMFILE:
-    case ENFILE: return ErrorNumber::kTooManyFiles;
-    case EIO: return ErrorNumber::kDeviceIoError;
-    default: return ErrorNumber::kPathFileAccessError;
+    case ENFILE:
+      return ErrorNumber::kTooManyFiles;
+    case EIO:
+      return ErrorNumber::kDeviceIoError;
+    default:
+      return ErrorNumber::kPathFileAccessError;
   }
 }
 
@@ -40,8 +48,8 @@ void RequirePlainName(const std::string& name) {
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // Walks a directory's entries; closes it on every way out.
@@ -194,12 +202,13 @@ std::unique_ptr<OutputFile> PosixFileStore::Create(const std::string& name) {
 
 std::vector<DirectoryEntry> PosixFileStore::List() {
   std::vector<DirectoryEntry> entries;
-  DirectoryReader(directory_).ForEachRegularFile([&](const std::string& name, const struct stat& info) {
-    // Hidden files, among them the temporaries of writes in progress, stay hidden.
-    if (name.front() == '.') return;
-    entries.push_back({name, static_cast<std::uint64_t>(info.st_size),
-                       static_cast<std::int64_t>(info.st_mtime)});
-  });
+  DirectoryReader(directory_)
+      .ForEachRegularFile([&](const std::string& name, const struct stat& info) {
+        // Hidden files, among them the temporaries of writes in progress, stay hidden.
+        if (name.front() == '.') return;
+        entries.push_back({name, static_cast<std::uint64_t>(info.st_size),
+                           static_cast<std::int64_t>(info.st_mtime)});
+      });
   return entries;
 }
 

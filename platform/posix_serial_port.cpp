@@ -51,8 +51,10 @@ PosixSerialPort::PosixSerialPort(const std::string& device, const std::string& n
         throw RuntimeFailure(ErrorNumber::kPermissionDenied,
                              Describe() + " may not be opened; add the user to the dialout group");
       case EMFILE:
-      case ENFILE: throw RuntimeFailure(ErrorNumber::kTooManyFiles, Describe());
-      default: throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe());
+      case ENFILE:
+        throw RuntimeFailure(ErrorNumber::kTooManyFiles, Describe());
+      default:
+        throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe());
     }
   }
   if (!::isatty(fd_.Get())) {
@@ -65,7 +67,8 @@ PosixSerialPort::PosixSerialPort(const std::string& device, const std::string& n
   int raise = TIOCM_DTR | TIOCM_RTS;
   ::ioctl(fd_.Get(), TIOCMBIS, &raise);  // fails harmlessly where there are no modem lines
   if (hasModemLines_ && !AwaitLines(TIOCM_DSR, kOpenReadyLimit)) {
-    throw RuntimeFailure(ErrorNumber::kDeviceTimeout, Describe() + ", the board is not ready (no DSR)");
+    throw RuntimeFailure(ErrorNumber::kDeviceTimeout,
+                         Describe() + ", the board is not ready (no DSR)");
   }
   CheckLineErrors();  // the counts so far are the baseline
   lineError_ = false;
@@ -115,7 +118,8 @@ bool PosixSerialPort::AwaitLines(int lines, Micros limit) {
 void PosixSerialPort::Write(std::string_view bytes) {
   if (hasModemLines_ &&
       (!AwaitLines(TIOCM_CTS, kSendReadyLimit) || !AwaitLines(TIOCM_DSR, kSendReadyLimit))) {
-    throw RuntimeFailure(ErrorNumber::kDeviceTimeout, Describe() + ", the board is not ready (CTS/DSR)");
+    throw RuntimeFailure(ErrorNumber::kDeviceTimeout,
+                         Describe() + ", the board is not ready (CTS/DSR)");
   }
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd_.Get(), bytes.data(), bytes.size());

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 class PosixFileStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("zev-store-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+    dir = fs::temp_directory_path() / ("zev-store-" + std::to_string(::getpid()) + "-" +
+                                       std::to_string(std::random_device{}()));
     fs::create_directory(dir);
   }
   void TearDown() override {
@@ -51,7 +51,9 @@ TEST_F(PosixFileStoreTest, CommitReplacesTheFileWhole) {
   out->Write("tail");
   EXPECT_EQ(Contents("A.BIN"), "old contents, longer than the new") << "replaced before Commit";
   out->Commit();
-  EXPECT_EQ(Contents("A.BIN"), std::string("\x00\x1a\r\n\xff" "tail", 9));
+  EXPECT_EQ(Contents("A.BIN"), std::string("\x00\x1a\r\n\xff"
+                                           "tail",
+                                           9));
   out.reset();
   EXPECT_EQ(Names(), (std::set<std::string>{"A.BIN"}));
 }
@@ -146,8 +148,8 @@ TEST_F(PosixFileStoreTest, AReadOnlyDirectoryRefusesWritesWithPermissionDenied) 
 TEST_F(PosixFileStoreTest, ListShowsRegularFilesWithTheirSizes) {
   Put("ONE.BIN", std::string(8192, '\xff'));
   Put("two.mac", "12345678");
-  fs::last_write_time(dir / "two.mac", std::chrono::file_clock::from_sys(
-                                           std::chrono::sys_seconds{std::chrono::seconds{1000000000}}));
+  fs::last_write_time(dir / "two.mac", std::chrono::file_clock::from_sys(std::chrono::sys_seconds{
+                                           std::chrono::seconds{1000000000}}));
   fs::create_directory(dir / "SUB");
   PosixFileStore files(dir.string());
   auto pending = files.Create("THREE.BIN");  // its temporary is not a file of the directory yet

@@ -175,8 +175,14 @@ TEST(SerialDevicePath, PortNumbersMapToDevices) {
     const char* device;
   };
   const Case kCases[] = {
-      {"1", "/dev/ttyS0"}, {"2", "/dev/ttyUSB0"}, {"3", "/dev/ttyS2"}, {"4", "/dev/ttyS3"},
-      {"12", ""},          {"1234", ""},          {"5", ""},           {"0", ""},
+      {"1", "/dev/ttyS0"},
+      {"2", "/dev/ttyUSB0"},
+      {"3", "/dev/ttyS2"},
+      {"4", "/dev/ttyS3"},
+      {"12", ""},
+      {"1234", ""},
+      {"5", ""},
+      {"0", ""},
       {"", ""},
   };
   for (const Case& c : kCases) {
@@ -189,7 +195,8 @@ TEST(SerialDevicePath, PortNumbersMapToDevices) {
 
 TEST_F(SerialPortTest, TheOpenerFindsThePortAndRefusesWhatIsNoPort) {
   const std::string plainFile =
-      (std::filesystem::temp_directory_path() / ("zev-not-a-tty-" + std::to_string(::getpid()))).string();
+      (std::filesystem::temp_directory_path() / ("zev-not-a-tty-" + std::to_string(::getpid())))
+          .string();
   std::ofstream(plainFile) << "x";
   ::setenv("ZEV_COM3", slave.c_str(), 1);
   ::setenv("ZEV_COM4", "/nonexistent/ttyZ9", 1);
@@ -212,7 +219,8 @@ TEST_F(SerialPortTest, TheOpenerFindsThePortAndRefusesWhatIsNoPort) {
       ADD_FAILURE() << "opened";
     } catch (const RuntimeFailure& failure) {
       EXPECT_EQ(failure.Number(), ErrorNumber::kDeviceUnavailable);
-      EXPECT_NE(std::string(failure.what()).find(c.reportNames), std::string::npos) << failure.what();
+      EXPECT_NE(std::string(failure.what()).find(c.reportNames), std::string::npos)
+          << failure.what();
     }
   }
   ::unsetenv("ZEV_COM1");

@@ -37,7 +37,9 @@ struct Started {
 class RecordingSink : public AudioSink {
  public:
   explicit RecordingSink(const StepClock& clock) : clock_(clock) {}
-  void Start(int hertz, Micros duration) override { started.push_back({hertz, clock_.now, duration}); }
+  void Start(int hertz, Micros duration) override {
+    started.push_back({hertz, clock_.now, duration});
+  }
   std::vector<Started> started;
 
  private:
