@@ -112,7 +112,8 @@ int MachBlockLimit(bool board131) { return board131 ? kMachRows : kMachRows + 1;
 
 MachBlock MachBlockAt(const MachImageTable& table, bool board131, int blockNumber) {
   const auto index = static_cast<std::size_t>(blockNumber - 1);
-  const std::size_t first = board131 ? protocol::kMachBlockValues * index : kCellsPerBlock130 * index;
+  const std::size_t first =
+      board131 ? protocol::kMachBlockValues * index : kCellsPerBlock130 * index;
   const std::size_t step = board131 ? 1 : 2;
   MachBlock block;
   unsigned long sum = 0;

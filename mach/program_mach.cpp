@@ -97,8 +97,8 @@ void ProgramMach(Program& p) {
   if (!MachCommandAccepted(p, protocol::kProgram, true)) return;
   const bool protect = board131 && p.machProtection == "OUI";
   // A 131 board answers the second command with whatever it likes.
-  if (!MachCommandAccepted(
-          p, protect ? protocol::kProgramMachProtected : protocol::kProgramMach, !board131)) {
+  if (!MachCommandAccepted(p, protect ? protocol::kProgramMachProtected : protocol::kProgramMach,
+                           !board131)) {
     return;
   }
   AwaitErase(p);

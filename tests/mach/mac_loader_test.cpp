@@ -1,0 +1,124 @@
+#include "mach/mac_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace zev {
+namespace {
+
+// A file body that counts what the loader takes from it.
+class CountingFile : public InputFile {
+ public:
+  explicit CountingFile(std::string data) : data_(std::move(data)) {}
+  std::string Read(std::size_t n) override {
+    largestRequest = std::max(largestRequest, n);
+    std::string out = data_.substr(std::min(at_, data_.size()), n);
+    at_ += out.size();
+    return out;
+  }
+  std::size_t Taken() const { return std::min(at_, data_.size()); }
+  std::size_t largestRequest = 0;
+
+ private:
+  std::string data_;
+  std::size_t at_ = 0;
+};
+
+// Bytes that differ from 255 and from their neighbours.
+std::string Body(std::size_t size) {
+  std::string data(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 256) % 255);
+  return data;
+}
+
+// A value no file byte can give, to see which cells the loader left alone.
+constexpr std::uint16_t kUntouched = 0xBEEF;
+
+TEST(MacHeader, OnlyTheBoardsSevenCharactersPass) {
+  struct Case {
+    std::string header;
+    bool board131;
+    bool accepted;
+  };
+  const Case kCases[] = {
+      {"ZEV130 N", false, true},
+      {"ZEV130 O", false, true},  // the flag byte is never looked at
+      {std::string("ZEV130 \0", 8), false, true},
+      {"ZEV130 ", false, true},  // a file of exactly the 7 bytes
+      {"ZEV131 N", true, true},
+      {"ZEV131 O", true, true},
+      {"zev130 N", false, false},
+      {"Zev131 N", true, false},
+      {"ZEV131 N", false, false},  // the other variant's image
+      {"ZEV130 N", true, false},
+      {"ZEV130", false, false},  // shorter than the 7 characters
+      {"ZEV1300N", false, false},
+      {"", false, false},
+      {" ZEV130 ", false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE("header \"" + c.header + "\", board " + (c.board131 ? "131" : "130"));
+    EXPECT_EQ(MacHeaderAccepted(c.header, c.board131), c.accepted);
+  }
+}
+
+TEST(MacBody, FillsOneCellPerByteAndPadsWith255ToTheVariantsLastCell) {
+  struct Case {
+    const char* name;
+    bool board131;
+    std::size_t fileBytes;
+    std::size_t loaded;    // cells taken from the file
+    std::size_t paddedTo;  // cells from `loaded` up to here are 255
+  };
+  const Case kCases[] = {
+      {"130 header only", false, 0, 0, 8785},
+      {"130 short body", false, 100, 100, 8785},
+      {"130 device reading (9000 bytes)", false, 9000, 8785, 8785},
+      {"130 converted image (16376 bytes)", false, 16376, 8785, 8785},
+      {"131 header only", true, 0, 0, 8133},
+      {"131 short body", true, 4392, 4392, 8133},
+      {"131 exactly through 8132", true, 8133, 8133, 8133},
+      {"131 device reading (8184 bytes)", true, 8184, 8184, 8184},
+      {"131 as large as the table", true, kMachImageCapacity, kMachImageCapacity,
+       kMachImageCapacity},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = Body(c.fileBytes);
+    CountingFile file(data);
+    MachImageTable table;
+    table.fill(kUntouched);
+
+    EXPECT_EQ(LoadMacBody(file, c.board131, table), c.loaded);
+
+    for (std::size_t i = 0; i < c.loaded; ++i) {
+      ASSERT_EQ(table[i], static_cast<unsigned char>(data[i])) << "cell " << i;
+    }
+    for (std::size_t i = c.loaded; i < c.paddedTo; ++i) {
+      ASSERT_EQ(table[i], 255) << "cell " << i;
+    }
+    for (std::size_t i = c.paddedTo; i < table.size(); ++i) {
+      ASSERT_EQ(table[i], kUntouched) << "cell " << i;
+    }
+    // A 130 body stops at 8785 bytes; the rest of the file is never read.
+    EXPECT_EQ(file.Taken(), c.loaded);
+  }
+}
+
+TEST(MacBody, A131FileLargerThanTheTableStopsAtItsCapacityWithoutReadingItWhole) {
+  const std::string data = Body(kMachImageCapacity + 5000);
+  CountingFile file(data);
+  MachImageTable table;
+  table.fill(kUntouched);
+
+  EXPECT_EQ(LoadMacBody(file, true, table), kMachImageCapacity);
+
+  EXPECT_EQ(table.back(), static_cast<unsigned char>(data[kMachImageCapacity - 1]));
+  EXPECT_EQ(file.Taken(), kMachImageCapacity);
+  EXPECT_LT(file.largestRequest, data.size());
+}
+
+}  // namespace
+}  // namespace zev
