@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -162,6 +163,21 @@ TEST_F(SerialPortTest, AClosedFarEndStopsPollingAndFailsWrites) {
     ADD_FAILURE() << "no failure raised";
   } catch (const RuntimeFailure& failure) {
     EXPECT_EQ(failure.Number(), ErrorNumber::kDeviceIoError);
+  }
+}
+
+TEST_F(SerialPortTest, ADeviceTheUserMayNotOpenNamesTheDialoutGroup) {
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root, which may open any device";
+  ASSERT_EQ(::chmod(slave.c_str(), 0), 0);
+  try {
+    OpenPort();
+    ADD_FAILURE() << "opened";
+  } catch (const RuntimeFailure& failure) {
+    EXPECT_EQ(failure.Number(), ErrorNumber::kPermissionDenied);
+    const std::string report = failure.what();
+    EXPECT_NE(report.find(slave), std::string::npos) << report;
+    EXPECT_NE(report.find("dialout"), std::string::npos) << report;
+    EXPECT_EQ(report.find('\n'), std::string::npos) << report;
   }
 }
 
