@@ -8,26 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_store.h"
-#include "platform/keyboard.h"
+#include "platform/platform.h"
 #include "platform/serial_link.h"
 #include "platform/text_screen.h"
-#include "platform/time.h"
-#include "platform/tones.h"
-#include "platform/waiter.h"
 
 namespace zev {
-
-// Everything outside the program, as references the caller owns.
-struct Platform {
-  TextScreen& screen;
-  Keyboard& keyboard;
-  TonePlayer& tones;
-  const Clock& clock;
-  Waiter& waiter;
-  FileStore& files;
-  SerialOpener& serialOpener;
-};
 
 // Cells of the MACH image, one file byte (or one device value) each. The
 // largest image file written (a converted 130 image, 16384 bytes less its

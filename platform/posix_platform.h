@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "console/program.h"
+#include "platform/platform.h"
 #include "platform/curses_terminal.h"
 #include "platform/event_loop.h"
 #include "platform/posix_clock.h"
