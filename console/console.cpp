@@ -76,6 +76,19 @@ void ClearWorkArea(Program& p) {
   }
 }
 
+void ReportFault(Program& p, std::string_view message) {
+  BlinkMessage(p, message);
+  ErrorBeep(p);
+  PressAnyKey(p);
+}
+
+void ReportSuccess(Program& p, std::string_view message) {
+  p.screen().SetColours(10, 0);
+  ShowCentred(p, kMessageRow, message);
+  SuccessTune(p);
+  PressAnyKey(p);
+}
+
 void ErrorBeep(Program& p) {
   p.io.tones.Play({{2500, 2}, {20000, 1}, {2500, 2}, {20000, 1}, {2500, 2}, {20000, 1},
                    {2500, 2}, {20000, 1}});

@@ -28,6 +28,11 @@ std::string ReadKeyUpper(Program& p);
 std::optional<std::string> PollKey(Program& p);
 void ClearWorkArea(Program& p);
 
+// How operations end: a fault blinking on the message row with the error
+// beep, or a success in green with the tune; then the key prompt.
+void ReportFault(Program& p, std::string_view message);
+void ReportSuccess(Program& p, std::string_view message);
+
 void ErrorBeep(Program& p);
 void SuccessTune(Program& p);
 void NotFoundBeep(Program& p);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "eprom/dialogue.h"
 #include "eprom/eprom_block.h"
 #include "link/link.h"
 #include "link/protocol.h"
@@ -56,13 +55,6 @@ bool Exchange(Program& p, char command) {
   return true;
 }
 
-// Board bytes as screen text, through code page 437.
-std::string BoardText(std::string_view bytes) {
-  std::u32string text;
-  for (char byte : bytes) text.push_back(Cp437ToUnicode(static_cast<unsigned char>(byte)));
-  return EncodeUtf8(text);
-}
-
 void CheckEprom(Program& p) {
   const std::string typeReply = AwaitReply(p);
   if (typeReply.empty()) {
@@ -92,7 +84,7 @@ void CheckEprom(Program& p) {
   } else if (IsReply(result, protocol::kNo)) {
     BlinkMessage(p, " ** EPROM DEJA PROGRAMME ** ");
     const std::string address = ReadExact(p, protocol::kAddressLength);
-    ShowCentred(p, 14, "ADRESSE:&H" + BoardText(address));
+    ShowCentred(p, 14, "ADRESSE:&H" + Cp437ToUtf8(address));
     ErrorBeep(p);
     PressAnyKey(p);
   }

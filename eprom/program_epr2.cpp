@@ -4,7 +4,6 @@
 
 #include "chooser/pick_file.h"
 #include "console/console.h"
-#include "eprom/dialogue.h"
 #include "eprom/eprom_block.h"
 #include "link/link.h"
 #include "link/protocol.h"

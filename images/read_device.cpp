@@ -38,13 +38,6 @@ Device DeviceOf(int kind) {
   return Device::kEpr1;
 }
 
-// Board bytes and typed names are code page 437; the screen takes UTF-8.
-std::string Cp437Text(std::string_view bytes) {
-  std::u32string text;
-  for (char byte : bytes) text.push_back(Cp437ToUnicode(static_cast<unsigned char>(byte)));
-  return EncodeUtf8(text);
-}
-
 // A key while data is awaited means the operator wants out of the program.
 [[noreturn]] void EndProgram(Program& p) {
   p.screen().Clear();
@@ -53,12 +46,6 @@ std::string Cp437Text(std::string_view bytes) {
 
 void AwaitBytesOrEnd(Program& p, std::size_t n) {
   if (!WaitForBytes(p, n)) EndProgram(p);
-}
-
-void Refuse(Program& p, std::string_view message) {
-  BlinkMessage(p, message);
-  ErrorBeep(p);
-  PressAnyKey(p);
 }
 
 void Blank(Program& p, int row, int lastColumn) {
@@ -99,7 +86,7 @@ std::string AskName(Program& p, Device device) {
   s.SetColours(11, 0);
   for (int row : {10, 12, 14}) Blank(p, row, 75);
   s.SetColours(13, 1);
-  ShowCentred(p, 10, " SAUVEGARDE DU FICHIER " + Cp437Text(name) + " ");
+  ShowCentred(p, 10, " SAUVEGARDE DU FICHIER " + Cp437ToUtf8(name) + " ");
   return name;
 }
 
@@ -127,7 +114,7 @@ void ReadEprom(Program& p, Device device, const std::string& name) {
     if (t.character == type[0]) known = &t;
   }
   if (known == nullptr) {
-    Refuse(p, " ** TYPE D'EPROM INCONNU ** ");
+    ReportFault(p, " ** TYPE D'EPROM INCONNU ** ");
     return;
   }
 
@@ -146,7 +133,7 @@ void ReadEprom(Program& p, Device device, const std::string& name) {
   ShowCentred(p, 14, "");
   s.SetColours(14, 0);
   AwaitBytesOrEnd(p, protocol::kChecksumLength);
-  ShowCentred(p, 14, "CHEKSUM:&H" + Cp437Text(ReadExact(p, protocol::kChecksumLength)));
+  ShowCentred(p, 14, "CHEKSUM:&H" + Cp437ToUtf8(ReadExact(p, protocol::kChecksumLength)));
   file->Commit();
   PressAnyKey(p);
   s.Clear();
@@ -166,7 +153,7 @@ void ReadMach(Program& p, const std::string& name) {
     const int n = static_cast<unsigned char>(value[0]);
     // A device cell has four bits; anything more is a line or board fault.
     if (n > 15) {
-      Refuse(p, " ** VALEUR MACH INCORRECTE ** ");
+      ReportFault(p, " ** VALEUR MACH INCORRECTE ** ");
       return;
     }
     p.machImageTable[q] = MachReadCell(n, board131);
@@ -176,7 +163,7 @@ void ReadMach(Program& p, const std::string& name) {
   ShowCentred(p, 16, "");
   s.SetColours(14, 0);
   AwaitBytesOrEnd(p, protocol::kChecksumLength);
-  ShowCentred(p, 18, "CHEKSUM:&H" + Cp437Text(ReadExact(p, protocol::kChecksumLength)));
+  ShowCentred(p, 18, "CHEKSUM:&H" + Cp437ToUtf8(ReadExact(p, protocol::kChecksumLength)));
 
   ShowCentred(p, 10, "");
   ShowCentred(p, 14, "");
@@ -185,7 +172,7 @@ void ReadMach(Program& p, const std::string& name) {
   s.Locate(13, 8);
   s.Print("     Ce fichier ");
   s.SetColours(13, 0);
-  s.Print(Cp437Text(name));
+  s.Print(Cp437ToUtf8(name));
   s.SetColours(15, 0);
   s.PrintLine(" est à mettre dans l'eprom EPR1(MASTER)");
   ShowCentred(p, 15, " AVANT DE PROGRAMMER UN MACH 130 en MODE AUTONOME ");

@@ -45,7 +45,7 @@ void EraseMach(Program& p) {
     }
   }
   ShowCentred(p, kMessageRow, "");
-  ReportMachFault(p, " ** MACH NON EFFACABLE ** ");
+  ReportFault(p, " ** MACH NON EFFACABLE ** ");
 }
 
 }  // namespace zev

@@ -29,10 +29,4 @@ bool MachCommandAccepted(Program& p, char command, bool echoChecked) {
   return true;
 }
 
-void ReportMachFault(Program& p, std::string_view message) {
-  BlinkMessage(p, message);
-  ErrorBeep(p);
-  PressAnyKey(p);
-}
-
 }  // namespace zev

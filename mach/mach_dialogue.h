@@ -1,6 +1,5 @@
 // The ways a MACH dialogue with the board ends early: the operator's
-// interruption, a command the board did not echo, a fault shown with the
-// error beep.
+// interruption, or a command the board did not echo.
 #pragma once
 
 #include <string_view>
@@ -14,7 +13,5 @@ void ShowInterruption(Program& p);
 // Sends the command and waits for one reply. False, after the interruption
 // (a key ended the wait) or the cable hint (a wrong echo, when checked).
 bool MachCommandAccepted(Program& p, char command, bool echoChecked);
-// The message blinking on the message row, the error beep, the key prompt.
-void ReportMachFault(Program& p, std::string_view message);
 
 }  // namespace zev

@@ -38,7 +38,7 @@ Transfer SendBlocks(Program& p, bool board131) {
       // The block was garbled on the way; the board is told and the run
       // stops, since a device half written from bad data must be redone.
       SendBytes(p, std::string(1, protocol::kChecksumBad));
-      ReportMachFault(p, " DEFAUT DIALOGUE, faire un RESET et recommencer ");
+      ReportFault(p, " DEFAUT DIALOGUE, faire un RESET et recommencer ");
       return Transfer::kAbandoned;
     }
     SendBytes(p, std::string(1, protocol::kChecksumGood));
@@ -82,7 +82,7 @@ void Verify(Program& p, bool board131) {
     s.PrintLine(RightAligned(firstCount + static_cast<long>(q), 4) + "/4392 ");
     const auto value = static_cast<unsigned char>(ReadExact(p, 1).front());
     if (value != MachExpectedValue(p.machImageTable, board131, q)) {
-      ReportMachFault(p, " * DEFAUT PROG * ");
+      ReportFault(p, " * DEFAUT PROG * ");
       return;
     }
     if (PollKey(p)) return;
@@ -93,7 +93,7 @@ void Verify(Program& p, bool board131) {
   if (checksum != MachFinalChecksum(p.machImageTable, board131)) {
     // Every value compared, yet the board summed something else: the device
     // cannot be trusted, and the operator must hear so.
-    ReportMachFault(p, " ** DEFAUT CHEKSUM ** ");
+    ReportFault(p, " ** DEFAUT CHEKSUM ** ");
     return;
   }
   ShowCentred(p, 14, "");

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/text_screen.h"
+
 namespace zev {
 
 namespace {
@@ -50,6 +52,12 @@ int UnicodeToCp437(char32_t codePoint) {
     if (kGlyphs[b] == codePoint) return b;
   }
   return -1;
+}
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::u32string text;
+  for (char byte : bytes) text.push_back(Cp437ToUnicode(static_cast<unsigned char>(byte)));
+  return EncodeUtf8(text);
 }
 
 }  // namespace zev
