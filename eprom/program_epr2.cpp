@@ -82,8 +82,8 @@ BlockResult ProgrammingResultLoop(Program& p) {
         return BlockResult::kProgrammed;
       case protocol::kYes:
         return BlockResult::kFinished;
-      case '2':
-      case '3':
+      case protocol::kAlgorithm2:
+      case protocol::kAlgorithm3:
         ShowAlgorithm(p, reply);
         break;
       case protocol::kWrongSwitch:
