@@ -1,6 +1,6 @@
 // Helpers of the EPROM scenario tests: a board that says one thing
 // differently (the n-th occurrence of a reply byte replaced, for answers the
-// simulator has no fault for), the exit status of a run, the row-2 titles.
+// simulator has no fault for).
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "tests/support/checks.h"
 #include "tests/support/scenario.h"
 
 namespace zev::test {
@@ -41,32 +42,6 @@ class ReplyRewriter : public SerialLink {
 inline void RewriteReply(Scenario& s, char from, int nth, char to) {
   s.program().boardChannel =
       std::make_unique<ReplyRewriter>(std::move(s.program().boardChannel), from, nth, to);
-}
-
-// Runs an operation; the exit status when it ended the program.
-template <typename Operation>
-std::optional<int> ExitStatusOf(Operation&& operation) {
-  try {
-    operation();
-  } catch (const ProgramExit& exit) {
-    return exit.Status();
-  }
-  return std::nullopt;
-}
-
-// The screen at the last key read; a run that read none fails the test.
-inline const TextScreen& LastKeyScreen(const Scenario& s) {
-  if (s.ScreensAtKeys().empty()) throw std::logic_error("the operation never waited for a key");
-  return s.ScreensAtKeys().back();
-}
-
-// A title line as drawn on row 2: a blank, 12 rules, the title, `rules` more, a blank.
-inline std::string TitleRow(std::string_view title, int rules) {
-  std::string line = " ";
-  for (int i = 0; i < 12; ++i) line += "─";
-  line += title;
-  for (int i = 0; i < rules; ++i) line += "─";
-  return line + " ";
 }
 
 }  // namespace zev::test
