@@ -1,0 +1,134 @@
+// JEDEC text of any shape through the fuse-line reader, the analysis and the
+// converted .MAC file of both boards: the reader gives the same lines however
+// the text is cut, and every file has its size, header, cells and filler.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "images/jedec.h"
+#include "images/jedec_image.h"
+#include "tests/support/scenario.h"
+
+namespace {
+
+using zev::fuzz::Require;
+
+zev::FuseLines FedInPieces(std::string_view text, std::size_t piece) {
+  zev::FuseLineReader reader;
+  for (std::size_t at = 0; at < text.size(); at += piece) reader.Feed(text.substr(at, piece));
+  reader.Finish();
+  return reader.TakeLines();
+}
+
+bool SameLines(const zev::FuseLines& a, const zev::FuseLines& b) {
+  if (a.Count() != b.Count()) return false;
+  for (int n = 0; n < zev::kFuseLineCount; ++n) {
+    if (a.Line(n) != b.Line(n)) return false;
+  }
+  return true;
+}
+
+void CheckLines(const zev::FuseLines& lines) {
+  Require(lines.Count() >= 0 && lines.Count() <= zev::kFuseLineCount);
+  for (int n = 0; n < zev::kFuseLineCount; ++n) {
+    const std::string& line = lines.Line(n);
+    Require(line.size() == zev::kFuseLineWidth);
+    Require(line.find_first_of(",\r\n") == std::string::npos);
+    if (n < lines.Count()) {
+      Require(line.front() == 'L');
+    } else {
+      Require(line == std::string(zev::kFuseLineWidth, ' '));
+    }
+  }
+}
+
+// Bit k of a cell is a "1" in line n + 76 k at column s (from 1).
+int Nibble(const zev::FuseLines& lines, int n, int s) {
+  int v = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int line = n + zev::kFuseGroupLines * k;
+    if (line < zev::kFuseLineCount && lines.Line(line)[s - 1] == '1') v |= 1 << k;
+  }
+  return v;
+}
+
+// P[r][j] of the converted image, worked out from the lines themselves.
+std::vector<int> Programmed(const zev::FuseLines& lines) {
+  std::vector<int> image;
+  for (int r = 0; r < zev::kMachRows; ++r) {
+    for (int j = 0; j < zev::kMachRowCells; ++j) {
+      const int m = j - 4;  // rows 52 to 60: 16 cells a line, 4 copies a column
+      const int g = r - zev::kFuseRows;
+      image.push_back(r < zev::kFuseRows      ? Nibble(lines, j, zev::kFirstFuseColumn + r)
+                      : (j < 4 || j >= 68) ? 15
+                                             : Nibble(lines, 72 + m / 16,
+                                                      zev::kFirstFuseColumn + g + 9 * (m % 16 / 4)));
+    }
+  }
+  return image;
+}
+
+void CheckFile(const std::string& file, const std::vector<int>& image, bool board131,
+               bool protection) {
+  Require(file.size() ==
+          (board131 ? zev::kConverted131FileSize : zev::kConverted130FileSize));
+  Require(file.substr(0, 7) == (board131 ? "ZEV131 " : "ZEV130 "));
+  Require(file[7] == (protection ? 'O' : 'N'));
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(file[at]); };
+  std::size_t at = 8;
+  for (int r = 0; r < zev::kMachRows; ++r) {
+    const int* row = &image[static_cast<std::size_t>(r) * zev::kMachRowCells];
+    for (int j = 0; j < zev::kMachRowCells; ++j) {
+      const int v = row[j];
+      const int expected = row[zev::kMachRowCells - 1 - j];
+      if (board131) {
+        Require(byte(at++) == v * 16 + expected);
+      } else {
+        Require(byte(at++) == (r < zev::kFuseRows ? (15 - v) * 16 + v : v));
+        Require(byte(at++) == expected);
+      }
+    }
+  }
+  for (; at < file.size(); ++at) Require(byte(at) == 0xFF);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zev::fuzz::FuzzInput input(data, size);
+  const std::uint8_t first = input.Byte();
+  const std::size_t piece = (first & 127) % 97 + 1;
+  const bool protection = (first & 128) != 0;
+  const std::string text = input.Rest();
+
+  zev::FuseLineReader whole;
+  whole.Feed(text);
+  whole.Finish();
+  const zev::FuseLines lines = whole.TakeLines();
+  CheckLines(lines);
+  Require(SameLines(lines, FedInPieces(text, piece)));
+
+  zev::test::MemoryFileStore files;
+  files.Put("FUZZ.JED", text);
+  const auto file = files.OpenRead("FUZZ.JED");
+  Require(SameLines(lines, zev::ReadFuseLines(*file)));
+
+  // On the heap alone, so that a write past the cells is caught.
+  std::vector<std::uint16_t> table(zev::kConvertedCellCount, 0xBEEF);
+  const zev::ConvertedCells cells(table.data(), zev::kConvertedCellCount);
+  zev::AnalyseFuses(lines, cells);
+  for (int r = 0; r < zev::kFuseRows; ++r) {
+    for (int j = 0; j < zev::kMachRowCells; ++j) {
+      Require(cells[r * zev::kMachRowCells + j] == Nibble(lines, j, zev::kFirstFuseColumn + r));
+    }
+  }
+  for (std::uint16_t cell : table) Require(cell <= 15);
+
+  const std::vector<int> image = Programmed(lines);
+  for (const bool board131 : {false, true}) {
+    CheckFile(zev::ConvertedMacFile(cells, board131, protection), image, board131, protection);
+  }
+  return 0;
+}
