@@ -1,0 +1,146 @@
+// Checks the end-to-end tests share: texts and colours on the screen as the
+// operator sees them, the usual waits, the program's end, image file bytes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "tests/e2e/session.h"
+
+namespace zev::e2e {
+
+// Characters on the screen: one code point is one cell.
+inline int Cells(std::string_view utf8) {
+  int cells = 0;
+  for (const char c : utf8) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return cells;
+}
+
+inline std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// The 78-character banner of row 2: a blank, 12 rules, the title, rules, a blank.
+inline std::string Banner(std::string_view title, int rulesAfter) {
+  return " " + Repeat("─", 12) + std::string(title) + Repeat("─", rulesAfter) + " ";
+}
+
+// The menu's colour of each cell is what the console set: foreground,
+// background and blinking, as one value that failure messages show whole.
+struct Look {
+  int fg;
+  int bg;
+  bool blink = false;
+  bool operator==(const Look&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const Look& look) {
+  return out << look.fg << " on " << look.bg << (look.blink ? " blinking" : "");
+}
+inline Look LookAt(const Console& c, int row, int col) {
+  return {c.Foreground(row, col), c.Background(row, col), c.Blinks(row, col)};
+}
+
+// The text at (row, col) and, cell by cell, its look.
+inline testing::AssertionResult Shows(const Console& c, int row, int col, std::string_view text,
+                                      Look look) {
+  const std::string shown = c.Text(row, col, Cells(text));
+  if (shown != text) {
+    return testing::AssertionFailure() << "row " << row << " column " << col << ": expected \""
+                                       << text << "\", shown \"" << shown << "\"\n"
+                                       << c.Dump();
+  }
+  for (int i = 0; i < Cells(text); ++i) {
+    const Look seen = LookAt(c, row, col + i);
+    if (!(seen == look)) {
+      return testing::AssertionFailure() << "row " << row << " column " << col + i << ": colours "
+                                         << seen << ", expected " << look << "\n"
+                                         << c.Dump();
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+inline testing::AssertionResult Appears(Console& c, int row, int col, std::string_view text,
+                                        Millis timeout = kPatience) {
+  if (c.WaitForTextAt(row, col, text, timeout)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no \"" << text << "\" at row " << row << " column "
+                                     << col << "\n"
+                                     << c.Dump();
+}
+
+inline testing::AssertionResult Appears(Console& c, std::string_view text,
+                                        Millis timeout = kPatience) {
+  if (c.WaitForText(text, timeout)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no \"" << text << "\" on the screen\n" << c.Dump();
+}
+
+// The last line of the menu box: the menu is drawn and reads its keys.
+constexpr std::string_view kMenuLastLine = "└────────────────────────┘";
+inline testing::AssertionResult MenuShown(Console& c) { return Appears(c, 20, 28, kMenuLastLine); }
+
+constexpr std::string_view kPrompt = "APPUYER sur une TOUCHE";
+inline testing::AssertionResult PromptShown(Console& c) { return Appears(c, 22, 29, kPrompt); }
+
+// The row's text from `col` to its end, blanks at the end removed.
+inline std::string Trimmed(const Console& c, int row, int col = 1) {
+  std::string text = c.Text(row, col, 80 - col + 1);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The program ended with `code`, by itself, and gave the terminal back.
+inline testing::AssertionResult EndsWith(Console& c, int code) {
+  const std::optional<ExitStatus> status = c.WaitForExit();
+  if (!status) return testing::AssertionFailure() << "still running\n" << c.Dump();
+  if (!(*status == ExitStatus{code, 0})) {
+    return testing::AssertionFailure() << Describe(*status) << ", expected exit code " << code;
+  }
+  const std::string left = c.TerminalLeftUnrestored();
+  if (!left.empty()) return testing::AssertionFailure() << "terminal left with " << left;
+  return testing::AssertionSuccess();
+}
+
+// A byte string of `n` copies of `byte`.
+inline std::string Bytes(std::size_t n, unsigned char byte) {
+  return std::string(n, static_cast<char>(byte));
+}
+
+// zevboard's patterned EPROM: byte i = (7 i + 3) mod 256.
+inline std::string PatternEprom(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((7 * i + 3) % 256);
+  return bytes;
+}
+
+// The checksum text: the low 16 bits of the byte sum, 4 upper-case digits.
+inline std::string Checksum(std::string_view bytes) {
+  unsigned sum = 0;
+  for (const char b : bytes) sum += static_cast<unsigned char>(b);
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(4, '0');
+  for (int i = 3; i >= 0; --i, sum >>= 4) text[static_cast<std::size_t>(i)] = kDigits[sum & 15];
+  return text;
+}
+
+// Compares image files and names the first differing offset.
+inline testing::AssertionResult SameBytes(const std::optional<std::string>& got,
+                                          std::string_view expected) {
+  if (!got) return testing::AssertionFailure() << "no file";
+  if (got->size() != expected.size()) {
+    return testing::AssertionFailure() << got->size() << " bytes, expected " << expected.size();
+  }
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if ((*got)[i] != expected[i]) {
+      return testing::AssertionFailure()
+             << "offset " << i << ": " << static_cast<int>(static_cast<unsigned char>((*got)[i]))
+             << ", expected " << static_cast<int>(static_cast<unsigned char>(expected[i]));
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+}  // namespace zev::e2e

@@ -1,0 +1,476 @@
+#include "tests/e2e/session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace zev::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+// How long a stopped process may take to end before it is killed.
+constexpr Millis kStopPatience{3000};
+// A render is complete when the terminal has been quiet this long; a stream of
+// renders (a transfer's progress) is cut after the cap.
+constexpr Millis kQuiet{20};
+constexpr Millis kSettleCap{200};
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+int OpenPidFd(int pid) {
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+Millis Remaining(Clock::time_point deadline) {
+  return std::max(Millis(0), std::chrono::duration_cast<Millis>(deadline - Clock::now()));
+}
+
+// Waits for the process behind pidFd to end and reaps it; nullopt on time-out.
+std::optional<ExitStatus> AwaitEnd(int pid, int pidFd, Millis timeout) {
+  pollfd p{pidFd, POLLIN, 0};
+  if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
+  int raw = 0;
+  if (::waitpid(pid, &raw, 0) != pid) return std::nullopt;
+  if (WIFSIGNALED(raw)) return ExitStatus{-1, WTERMSIG(raw)};
+  return ExitStatus{WEXITSTATUS(raw), 0};
+}
+
+// Stops a child of ours: the signal, then SIGKILL when it does not end in time.
+void Stop(int pid, int pidFd, int signal) {
+  // kill() with 0 or -1 would reach the process group or every process.
+  if (pid <= 0) return;
+  ::kill(pid, signal);
+  if (AwaitEnd(pid, pidFd, kStopPatience)) return;
+  ::kill(pid, SIGKILL);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// The caller's environment without what would change the console's terminal,
+// serial devices or locale, then the session's own settings.
+std::vector<std::string> ConsoleEnvironment(const std::string& serialDevice) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    if (name == "TERM" || name == "LINES" || name == "COLUMNS" || name == "LANG" ||
+        name.starts_with("LC_") || name.starts_with("ZEV_COM")) {
+      continue;
+    }
+    env.emplace_back(text);
+  }
+  env.push_back("TERM=xterm-256color");
+  env.push_back("ZEV_COM2=" + serialDevice);
+  return env;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The console gives PC colour n to curses colour kCursesOf[n & 7] (+8 for the
+// bright half); curses colours 0..15 reach the terminal as those indices. The
+// table is its own inverse.
+constexpr std::array<int, 8> kPcOfCurses = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int PcColour(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return -1;
+  }
+  if (!VTERM_COLOR_IS_INDEXED(&colour) || colour.indexed.idx > 15) return -2;
+  const int index = colour.indexed.idx;
+  return kPcOfCurses[static_cast<std::size_t>(index & 7)] + (index & 8);
+}
+
+// Whether `off` was written after the last `on` (or `on` never was).
+bool SwitchedOff(const std::string& out, std::string_view on, std::string_view off) {
+  const std::size_t lastOn = out.rfind(on);
+  if (lastOn == std::string::npos) return true;
+  return out.find(off, lastOn) != std::string::npos;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TempDir
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "zev_e2e.XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void TempDir::Write(const std::string& name, std::string_view bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + (path_ / name).string());
+}
+
+std::optional<std::string> TempDir::Read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> TempDir::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// ----------------------------------------------------------- BoardProcess
+
+BoardProcess::BoardProcess(const fs::path& dir, const std::vector<std::string>& options) {
+  std::array<int, 2> pipeEnds{};
+  if (::pipe2(pipeEnds.data(), O_CLOEXEC) != 0) Fail("pipe");
+  out_.Reset(pipeEnds[0]);
+  UniqueFd write(pipeEnds[1]);
+  const std::string wanted = (dir / "board.tty").string();
+  std::vector<std::string> words = {ZEVBOARD_PATH, "--link", wanted};
+  words.insert(words.end(), options.begin(), options.end());
+  std::vector<char*> argv = Pointers(words);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, write.Get(), STDOUT_FILENO);
+  pid_t pid = -1;
+  const int error = ::posix_spawn(&pid, ZEVBOARD_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    errno = error;
+    Fail("cannot start " ZEVBOARD_PATH);
+  }
+  pid_ = pid;
+  pidFd_.Reset(OpenPidFd(pid_));
+  write.Reset();
+
+  // zevboard prints the link, then the terminal behind it, one line each.
+  std::string printed;
+  const auto deadline = Clock::now() + kPatience;
+  while (std::count(printed.begin(), printed.end(), '\n') < 2) {
+    pollfd p{out_.Get(), POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(Remaining(deadline).count())) <= 0) break;
+    std::array<char, 512> buffer{};
+    const ssize_t got = ::read(out_.Get(), buffer.data(), buffer.size());
+    if (got <= 0) break;
+    printed.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  link_ = printed.substr(0, printed.find('\n'));
+  if (std::count(printed.begin(), printed.end(), '\n') < 2 || link_ != wanted) {
+    Stop(pid_, pidFd_.Get(), SIGKILL);
+    pid_ = -1;
+    throw std::runtime_error("zevboard did not print its link; it printed: " + printed);
+  }
+}
+
+BoardProcess::~BoardProcess() { Stop(pid_, pidFd_.Get(), SIGTERM); }
+
+// ------------------------------------------------------------- SilentLine
+
+SilentLine::SilentLine() {
+  master_.Reset(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!master_.Valid() || ::grantpt(master_.Get()) != 0 || ::unlockpt(master_.Get()) != 0) {
+    Fail("posix_openpt");
+  }
+  path_ = ::ptsname(master_.Get());
+}
+
+std::string SilentLine::Received() {
+  std::array<char, 4096> buffer{};
+  for (;;) {
+    const ssize_t got = ::read(master_.Get(), buffer.data(), buffer.size());
+    if (got <= 0) break;
+    received_.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return received_;
+}
+
+// ---------------------------------------------------------------- Console
+
+std::string Describe(const ExitStatus& status) {
+  return status.signal != 0 ? "killed by signal " + std::to_string(status.signal)
+                            : "exit code " + std::to_string(status.code);
+}
+
+struct Console::Cell {
+  VTermScreenCell cell;
+};
+
+Console::Console(const fs::path& dir, const std::string& serialDevice,
+                 const std::vector<std::string>& args) {
+  vterm_ = vterm_new(kRows, kCols);
+  vterm_set_utf8(vterm_, 1);
+  // What the emulated terminal answers or sends for keys goes to the console.
+  vterm_output_set_callback(
+      vterm_,
+      [](const char* bytes, std::size_t n, void* self) {
+        const int fd = static_cast<Console*>(self)->master_.Get();
+        if (fd >= 0 && ::write(fd, bytes, n) < 0) return;
+      },
+      this);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+
+  std::vector<std::string> words = {ZEVPROG_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv = Pointers(words);
+  std::vector<std::string> envWords = ConsoleEnvironment(serialDevice);
+  std::vector<char*> envp = Pointers(envWords);
+  const std::string cwd = dir.string();
+
+  winsize size{};
+  size.ws_row = kRows;
+  size.ws_col = kCols;
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) Fail("forkpty");
+  if (pid == 0) {
+    // The child: only async-signal-safe calls until exec.
+    if (::chdir(cwd.c_str()) == 0) ::execve(ZEVPROG_PATH, argv.data(), envp.data());
+    ::_exit(127);
+  }
+  pid_ = pid;
+  master_.Reset(master);
+  masterOpen_ = true;
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  pidFd_.Reset(OpenPidFd(pid_));
+  if (!pidFd_.Valid()) Fail("pidfd_open");
+}
+
+Console::~Console() {
+  if (!status_) Stop(pid_, pidFd_.Get(), SIGKILL);
+  vterm_free(vterm_);
+}
+
+Console::Cell Console::At(int row, int col) const {
+  Cell cell{};
+  if (row >= 1 && row <= kRows && col >= 1 && col <= kCols) {
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell.cell);
+  }
+  return cell;
+}
+
+std::string Console::Row(int row) const { return Text(row, 1, kCols); }
+
+std::string Console::Text(int row, int col, int length) const {
+  std::string text;
+  for (int c = col; c < col + length && c <= kCols; ++c) {
+    const std::uint32_t ch = At(row, c).cell.chars[0];
+    AppendUtf8(text, ch == 0 ? ' ' : ch);
+  }
+  return text;
+}
+
+int Console::Foreground(int row, int col) const { return PcColour(At(row, col).cell.fg, true); }
+
+int Console::Background(int row, int col) const { return PcColour(At(row, col).cell.bg, false); }
+
+bool Console::Blinks(int row, int col) const { return At(row, col).cell.attrs.blink != 0; }
+
+std::string Console::Dump() const {
+  std::string dump = "screen:\n";
+  for (int r = 1; r <= kRows; ++r) {
+    const std::string number = std::to_string(r);
+    dump += std::string(3 - number.size(), ' ') + number + "|" + Row(r) + "|\n";
+  }
+  return dump;
+}
+
+void Console::Feed(const char* bytes, std::size_t n) {
+  output_.append(bytes, n);
+  vterm_input_write(vterm_, bytes, n);
+}
+
+void Console::Reap() {
+  int raw = 0;
+  if (::waitpid(pid_, &raw, WNOHANG) != pid_) return;
+  status_ = WIFSIGNALED(raw) ? ExitStatus{-1, WTERMSIG(raw)} : ExitStatus{WEXITSTATUS(raw), 0};
+}
+
+long Console::PumpOnce(Millis timeout) {
+  std::array<pollfd, 2> fds{};
+  nfds_t count = 0;
+  if (masterOpen_) fds[count++] = {master_.Get(), POLLIN, 0};
+  if (!status_) fds[count++] = {pidFd_.Get(), POLLIN, 0};
+  if (count == 0) return -1;
+  if (::poll(fds.data(), count, static_cast<int>(timeout.count())) <= 0) return 0;
+  if (!status_) Reap();
+  long total = 0;
+  while (masterOpen_) {
+    std::array<char, 65536> buffer{};
+    const ssize_t got = ::read(master_.Get(), buffer.data(), buffer.size());
+    if (got > 0) {
+      Feed(buffer.data(), static_cast<std::size_t>(got));
+      total += got;
+      continue;
+    }
+    // EIO: every holder of the terminal's far end has closed it.
+    if (got == 0 || errno != EAGAIN) masterOpen_ = false;
+    break;
+  }
+  return total;
+}
+
+void Console::Pump(Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
+  do {
+    if (PumpOnce(Remaining(deadline)) < 0) return;
+  } while (Clock::now() < deadline);
+}
+
+bool Console::WaitUntil(const std::function<bool()>& done, Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
+  PumpOnce(Millis(0));
+  for (;;) {
+    while (!done()) {
+      if (Clock::now() >= deadline) return false;
+      if (PumpOnce(Remaining(deadline)) < 0) return done();
+    }
+    // One render reaches the terminal in pieces: take the rest of it before
+    // judging, so that a screen is never checked half drawn.
+    const auto settled = std::min(deadline, Clock::now() + kSettleCap);
+    while (Clock::now() < settled && PumpOnce(std::min(kQuiet, Remaining(settled))) > 0) {
+    }
+    if (done()) return true;
+  }
+}
+
+bool Console::WaitForText(std::string_view text, Millis timeout) {
+  return WaitUntil(
+      [&] {
+        for (int r = 1; r <= kRows; ++r) {
+          if (Row(r).find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      timeout);
+}
+
+bool Console::WaitForTextAt(int row, int col, std::string_view text, Millis timeout) {
+  return WaitUntil(
+      [&] { return Text(row, col, kCols - col + 1).starts_with(text); },
+      timeout);
+}
+
+void Console::Type(std::string_view keys) {
+  std::size_t done = 0;
+  while (done < keys.size()) {
+    const ssize_t put = ::write(master_.Get(), keys.data() + done, keys.size() - done);
+    if (put <= 0) {
+      if (errno != EAGAIN) return;
+      Pump(Millis(1));
+      continue;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+void Console::Press(Key key) {
+  switch (key) {
+    case Key::kUp:
+      return vterm_keyboard_key(vterm_, VTERM_KEY_UP, VTERM_MOD_NONE);
+    case Key::kDown:
+      return vterm_keyboard_key(vterm_, VTERM_KEY_DOWN, VTERM_MOD_NONE);
+    case Key::kLeft:
+      return vterm_keyboard_key(vterm_, VTERM_KEY_LEFT, VTERM_MOD_NONE);
+    case Key::kRight:
+      return vterm_keyboard_key(vterm_, VTERM_KEY_RIGHT, VTERM_MOD_NONE);
+    case Key::kEnter:
+      return vterm_keyboard_key(vterm_, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+    case Key::kEscape:
+      return vterm_keyboard_key(vterm_, VTERM_KEY_ESCAPE, VTERM_MOD_NONE);
+    case Key::kF1:
+      return vterm_keyboard_key(vterm_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)),
+                                VTERM_MOD_NONE);
+  }
+}
+
+std::optional<ExitStatus> Console::WaitForExit(Millis timeout) {
+  if (!WaitUntil([&] { return status_ && !masterOpen_; }, timeout)) return std::nullopt;
+  return status_;
+}
+
+bool Console::Signal(int signal) const { return pid_ > 0 && !status_ && ::kill(pid_, signal) == 0; }
+
+std::string Console::TerminalLeftUnrestored() const {
+  std::string left;
+  if (!SwitchedOff(output_, "\x1b[?1049h", "\x1b[?1049l")) left += "alternate screen; ";
+  if (!SwitchedOff(output_, "\x1b[?25l", "\x1b[?25h")) left += "hidden cursor; ";
+  if (!SwitchedOff(output_, "\x1b[?1h", "\x1b[?1l")) left += "application cursor keys; ";
+  // The line discipline: Linux answers for the far end on the master side.
+  termios modes{};
+  if (::tcgetattr(master_.Get(), &modes) == 0) {
+    if ((modes.c_lflag & ECHO) == 0) left += "no echo; ";
+    if ((modes.c_lflag & ICANON) == 0) left += "no line editing; ";
+  }
+  return left;
+}
+
+// ---------------------------------------------------------------- Session
+
+Session::Session(const std::vector<std::string>& boardOptions, const std::vector<std::string>& args)
+    : console(dir.Path(), StartBoard(boardOptions), args) {}
+
+Session::Session(NoBoard, const std::vector<std::string>& args)
+    : console(dir.Path(), OpenLine(), args) {}
+
+std::string Session::StartBoard(const std::vector<std::string>& options) {
+  return board.emplace(dir.Path(), options).Link();
+}
+
+std::string Session::OpenLine() { return line.emplace().Path(); }
+
+}  // namespace zev::e2e
