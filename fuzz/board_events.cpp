@@ -18,6 +18,7 @@ RunSetup ReadSetup(FuzzInput& input) {
   setup.diskFull = (flags & 4) != 0;
   setup.createFails = (flags & 8) != 0;
   setup.ownExtension = flags >> 4 & 3;
+  setup.crowded = (flags & 64) != 0;
   setup.diskFullAfter = input.Byte() * kDiskFullStep;
   setup.ownFile = input.Bytes(input.Word());
   return setup;
@@ -28,7 +29,7 @@ std::string WriteSetup(const RunSetup& setup) {
   out += static_cast<char>(setup.operation);
   out += static_cast<char>((setup.board131 ? 1 : 0) | (setup.protection ? 2 : 0) |
                            (setup.diskFull ? 4 : 0) | (setup.createFails ? 8 : 0) |
-                           setup.ownExtension << 4);
+                           setup.ownExtension << 4 | (setup.crowded ? 64 : 0));
   out += static_cast<char>(setup.diskFullAfter / kDiskFullStep);
   const std::size_t length = setup.ownFile.size() & 0xFFFF;
   out += static_cast<char>(length >> 8);

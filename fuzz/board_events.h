@@ -37,6 +37,8 @@ struct RunSetup {
   bool diskFull = false;  // writes fail past diskFullAfter bytes
   std::size_t diskFullAfter = 0;
   bool createFails = false;
+  // More image files than the picker has room for.
+  bool crowded = false;
   // The input's own file: FUZZ.BIN, FUZZ.MAC, FUZZ.JED, or none (3).
   int ownExtension = 3;
   std::string ownFile;

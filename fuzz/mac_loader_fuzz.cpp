@@ -53,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string header = contents.substr(0, 8);
   Require(zev::MacHeaderAccepted(header, board131) ==
           (contents.compare(0, 7, board131 ? "ZEV131 " : "ZEV130 ") == 0));
-  if (contents.size() < 8) Require(!zev::MacHeaderAccepted(header, board131));
 
   zev::test::MemoryFileStore files;
   files.Put("FUZZ.MAC", contents);

@@ -256,6 +256,16 @@ std::vector<Recording> Recordings(const std::vector<std::string>& jedecFixtures)
     add("console_read_" + m, console, board, Keys("3X\r  Q"));
     add("console_toggle_erase_" + m, console, blank, Keys("RE  Q"));
   }
+  RunSetup crowdedEpr2 = Setup(Operation::kProgramEpr2);
+  crowdedEpr2.crowded = true;
+  sim::BoardConfig blank = Board(130);
+  blank.epr2 = sim::BlankEprom(EpromType::k27C64);
+  add("program_epr2_crowded", crowdedEpr2, blank,
+      Then(Keys(" "), Then(Choose(crowdedEpr2, "BIN", "MAC", "OLD1.MAC"), Keys("   "))));
+  RunSetup crowdedMach = Setup(Operation::kProgramMach);
+  crowdedMach.crowded = true;
+  add("program_mach_crowded", crowdedMach, blank,
+      Then(Choose(crowdedMach, "MAC", "", "OLD0.MAC"), Keys("   ")));
   sim::BoardConfig wrong = Board(130);
   wrong.switchWrong = true;
   add("read_epr1_switch", Setup(Operation::kReadEpr1), wrong, Keys("W\r  "));

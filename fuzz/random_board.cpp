@@ -166,6 +166,12 @@ const std::vector<std::pair<std::string, std::string>>& CommonFiles() {
 
 void PutFiles(test::MemoryFileStore& files, const RunSetup& setup) {
   for (const auto& [name, data] : CommonFiles()) files.Put(name, data);
+  if (setup.crowded) {
+    // Older than the common files, so those stay at the top of the list.
+    for (int n = 0; n < 120; ++n) {
+      files.Put("OLD" + std::to_string(n) + (n % 2 == 0 ? ".MAC" : ".BIN"), "ZEV130 N", n + 1);
+    }
+  }
   constexpr const char* kOwnNames[] = {"FUZZ.BIN", "FUZZ.MAC", "FUZZ.JED"};
   if (setup.ownExtension < 3) files.Put(kOwnNames[setup.ownExtension], setup.ownFile);
   if (setup.diskFull) files.diskFullAfter = setup.diskFullAfter;
