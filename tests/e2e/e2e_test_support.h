@@ -40,12 +40,12 @@ struct Look {
 inline std::ostream& operator<<(std::ostream& out, const Look& look) {
   return out << look.fg << " on " << look.bg << (look.blink ? " blinking" : "");
 }
-inline Look LookAt(const Console& c, int row, int col) {
+inline Look LookAt(const Screen& c, int row, int col) {
   return {c.Foreground(row, col), c.Background(row, col), c.Blinks(row, col)};
 }
 
 // The text at (row, col) and, cell by cell, its look.
-inline testing::AssertionResult Shows(const Console& c, int row, int col, std::string_view text,
+inline testing::AssertionResult Shows(const Screen& c, int row, int col, std::string_view text,
                                       Look look) {
   const std::string shown = c.Text(row, col, Cells(text));
   if (shown != text) {
@@ -63,19 +63,23 @@ inline testing::AssertionResult Shows(const Console& c, int row, int col, std::s
   }
   return testing::AssertionSuccess();
 }
+inline testing::AssertionResult Shows(const Console& c, int row, int col, std::string_view text,
+                                      Look look) {
+  return Shows(c.Now(), row, col, text, look);
+}
 
 inline testing::AssertionResult Appears(Console& c, int row, int col, std::string_view text,
                                         Millis timeout = kPatience) {
   if (c.WaitForTextAt(row, col, text, timeout)) return testing::AssertionSuccess();
   return testing::AssertionFailure() << "no \"" << text << "\" at row " << row << " column "
                                      << col << "\n"
-                                     << c.Dump();
+                                     << c.Now().Dump();
 }
 
 inline testing::AssertionResult Appears(Console& c, std::string_view text,
                                         Millis timeout = kPatience) {
   if (c.WaitForText(text, timeout)) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "no \"" << text << "\" on the screen\n" << c.Dump();
+  return testing::AssertionFailure() << "no \"" << text << "\" on the screen\n" << c.Now().Dump();
 }
 
 // The last line of the menu box: the menu is drawn and reads its keys.
@@ -86,22 +90,69 @@ constexpr std::string_view kPrompt = "APPUYER sur une TOUCHE";
 inline testing::AssertionResult PromptShown(Console& c) { return Appears(c, 22, 29, kPrompt); }
 
 // The row's text from `col` to its end, blanks at the end removed.
-inline std::string Trimmed(const Console& c, int row, int col = 1) {
+inline std::string Trimmed(const Screen& c, int row, int col = 1) {
   std::string text = c.Text(row, col, 80 - col + 1);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 
+// Waits for the prompt and answers it; the menu is then drawn again.
+inline testing::AssertionResult BackToMenu(Console& c) {
+  if (testing::AssertionResult shown = PromptShown(c); !shown) return shown;
+  c.Type(" ");
+  return MenuShown(c);
+}
+
+// Types a file name over the dots of the name entry, Enter after it.
+inline testing::AssertionResult EnterName(Console& c, std::string_view typed) {
+  if (testing::AssertionResult shown = Appears(c, 12, 36, "........"); !shown) return shown;
+  c.Type(std::string(typed) + "\r");
+  return testing::AssertionSuccess();
+}
+
+// The picker's line for NAME.EXT: the name padded to 8, the point, the extension.
+inline std::string PickerLine(std::string_view name, std::string_view ext) {
+  std::string padded(name);
+  padded.resize(8, ' ');
+  return "  " + padded + "." + std::string(ext) + "  ";
+}
+
+// Chooses the file in the picker: Down to its line, then Enter.
+inline testing::AssertionResult Pick(Console& c, std::string_view name, std::string_view ext) {
+  const std::string line = PickerLine(name, ext);
+  if (testing::AssertionResult shown = Appears(c, 8, 28, "╔"); !shown) return shown;
+  for (int row = 9; row <= 18; ++row) {
+    if (c.Now().Text(row, 30, 16) != line) continue;
+    for (int down = 9; down < row; ++down) c.Press(Key::kDown);
+    c.Press(Key::kEnter);
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "no \"" << line << "\" in the picker\n" << c.Now().Dump();
+}
+
+// Every row of the screen blank.
+inline bool AllBlank(const Screen& screen) {
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    if (screen.Row(row) != std::string(Screen::kCols, ' ')) return false;
+  }
+  return true;
+}
+
 // The program ended with `code`, by itself, and gave the terminal back.
 inline testing::AssertionResult EndsWith(Console& c, int code) {
   const std::optional<ExitStatus> status = c.WaitForExit();
-  if (!status) return testing::AssertionFailure() << "still running\n" << c.Dump();
+  if (!status) return testing::AssertionFailure() << "still running\n" << c.Now().Dump();
   if (!(*status == ExitStatus{code, 0})) {
     return testing::AssertionFailure() << Describe(*status) << ", expected exit code " << code;
   }
   const std::string left = c.TerminalLeftUnrestored();
   if (!left.empty()) return testing::AssertionFailure() << "terminal left with " << left;
   return testing::AssertionSuccess();
+}
+
+// Test names for the board models: Zev130, Zev131.
+inline std::string ModelName(const testing::TestParamInfo<int>& model) {
+  return "Zev" + std::to_string(model.param);
 }
 
 // A byte string of `n` copies of `byte`.

@@ -28,7 +28,7 @@ constexpr MenuLine kMenuBox[] = {
     {19, "│  [Q]  QUITTER          │", 36}, {20, "└────────────────────────┘", 0},
 };
 
-void ExpectMenuBoxRows(const Console& c) {
+void ExpectMenuBoxRows(const Screen& c) {
   for (const MenuLine& line : kMenuBox) {
     SCOPED_TRACE(line.row);
     const int hot = line.hotColumn;
@@ -50,7 +50,7 @@ void ExpectMenuBoxRows(const Console& c) {
 }
 
 // The box, and row 21 blank as it is without a 131 board.
-void ExpectMenuBox(const Console& c) {
+void ExpectMenuBox(const Screen& c) {
   ExpectMenuBoxRows(c);
   EXPECT_EQ(c.Text(21, 1, 80), std::string(80, ' ')) << c.Dump();
 }
@@ -65,10 +65,13 @@ TEST(Menu, TitleAndMenuAsDrawnThenQuitGivesTheTerminalBack) {
   EXPECT_TRUE(Shows(c, 25, 1, "  ", {8, 7}));
   EXPECT_TRUE(Shows(c, 25, 3, "ZEV130 V2.00", {11, 7}));
   EXPECT_TRUE(Shows(c, 25, 15, " ", {8, 7}));
-  ExpectMenuBox(c);
+  ExpectMenuBox(c.Now());
 
   c.Type("q");
   EXPECT_TRUE(EndsWith(c, 0));
+  // Q clears the screen before it leaves.
+  ASSERT_TRUE(c.AtRestore());
+  EXPECT_TRUE(AllBlank(*c.AtRestore())) << c.AtRestore()->Dump();
 }
 
 TEST(Menu, ProtectionLineOnlyWithA131BoardAndRFlipsItsMark) {
@@ -78,7 +81,7 @@ TEST(Menu, ProtectionLineOnlyWithA131BoardAndRFlipsItsMark) {
     ASSERT_TRUE(Appears(c, 21, 28, "   [ ]  PROTECTION MACH"));
     // A 131 board is shown as the 130 it replaces.
     EXPECT_TRUE(Shows(c, 25, 3, "ZEV130 V2.00", {11, 7}));
-    ExpectMenuBoxRows(c);
+    ExpectMenuBoxRows(c.Now());
     EXPECT_TRUE(Shows(c, 21, 28, "   [", {11, 0}));
     EXPECT_TRUE(Shows(c, 21, 32, " ", {14, 0}));
     EXPECT_TRUE(Shows(c, 21, 33, "]  P", {11, 0}));
@@ -89,7 +92,7 @@ TEST(Menu, ProtectionLineOnlyWithA131BoardAndRFlipsItsMark) {
       c.Type("r");
       ASSERT_TRUE(Appears(c, 21, 28, "   [" + std::string(mark) + "]  PROTECTION MACH"));
       EXPECT_TRUE(Shows(c, 21, 32, mark, {14, 0}));
-      ExpectMenuBoxRows(c);
+      ExpectMenuBoxRows(c.Now());
     }
     c.Type("Q");
     EXPECT_TRUE(EndsWith(c, 0));
@@ -102,8 +105,8 @@ TEST(Menu, ProtectionLineOnlyWithA131BoardAndRFlipsItsMark) {
     c.Type("rZ");
     c.Press(Key::kF1);
     c.Pump(Millis(200));
-    EXPECT_EQ(Trimmed(c, 21), "") << c.Dump();
-    ExpectMenuBox(c);
+    EXPECT_EQ(Trimmed(c.Now(), 21), "") << c.Now().Dump();
+    ExpectMenuBox(c.Now());
     c.Type("q");
     EXPECT_TRUE(EndsWith(c, 0));
   }
@@ -151,7 +154,7 @@ TEST(Menu, PortThatCannotOpenEndsWithOneLineOnStderr) {
   Session s(kNoBoard, {"12"});
   Console& c = s.console;
   const std::optional<ExitStatus> status = c.WaitForExit();
-  ASSERT_TRUE(status) << c.Dump();
+  ASSERT_TRUE(status) << c.Now().Dump();
   EXPECT_EQ(status->signal, 0);
   EXPECT_NE(status->code, 0);
   EXPECT_EQ(c.TerminalLeftUnrestored(), "");
@@ -183,12 +186,15 @@ TEST(Menu, NoBoardWaitsThenShowsTheCableHint) {
   c.Press(Key::kF1);
   ASSERT_TRUE(c.WaitUntil([&] { return s.line->Received() == "SS"; })) << s.line->Received();
   ASSERT_TRUE(Appears(c, 12, 32, "ATTENTE REPONSE"));
-  EXPECT_EQ(Trimmed(c, 14), "") << c.Dump();
+  EXPECT_EQ(Trimmed(c.Now(), 14), "") << c.Now().Dump();
 
   c.Type("x");
   ASSERT_TRUE(PromptShown(c));
   c.Type("f");
   EXPECT_TRUE(EndsWith(c, 0));
+  // F leaves the screen as it stood.
+  ASSERT_TRUE(c.AtRestore());
+  EXPECT_TRUE(Shows(*c.AtRestore(), 14, 8, hint, {7, 0}));
 }
 
 }  // namespace

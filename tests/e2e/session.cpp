@@ -27,8 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRows = 25;
-constexpr int kCols = 80;
+constexpr int kRows = Screen::kRows;
+constexpr int kCols = Screen::kCols;
 // How long a stopped process may take to end before it is killed.
 constexpr Millis kStopPatience{3000};
 // A render is complete when the terminal has been quiet this long; a stream of
@@ -94,7 +94,7 @@ std::vector<std::string> ConsoleEnvironment(const std::string& serialDevice) {
   return env;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t c) {
+void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -236,16 +236,51 @@ std::string SilentLine::Received() {
   return received_;
 }
 
+// ----------------------------------------------------------------- Screen
+
+const Screen::Cell& Screen::At(int row, int col) const {
+  if (row < 1 || row > kRows || col < 1 || col > kCols) return outside_;
+  return cells_[static_cast<std::size_t>((row - 1) * kCols + col - 1)];
+}
+
+Screen::Cell& Screen::At(int row, int col) {
+  if (row < 1 || row > kRows || col < 1 || col > kCols) {
+    outside_ = Cell{};
+    return outside_;
+  }
+  return cells_[static_cast<std::size_t>((row - 1) * kCols + col - 1)];
+}
+
+std::string Screen::Row(int row) const { return Text(row, 1, kCols); }
+
+std::string Screen::Text(int row, int col, int length) const {
+  std::string text;
+  for (int c = col; c < col + length && c <= kCols; ++c) AppendUtf8(text, At(row, c).ch);
+  return text;
+}
+
+bool Screen::Contains(std::string_view text) const {
+  for (int r = 1; r <= kRows; ++r) {
+    if (Row(r).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string Screen::Dump() const {
+  std::string dump = "screen:\n";
+  for (int r = 1; r <= kRows; ++r) {
+    const std::string number = std::to_string(r);
+    dump += std::string(3 - number.size(), ' ') + number + "|" + Row(r) + "|\n";
+  }
+  return dump;
+}
+
 // ---------------------------------------------------------------- Console
 
 std::string Describe(const ExitStatus& status) {
   return status.signal != 0 ? "killed by signal " + std::to_string(status.signal)
                             : "exit code " + std::to_string(status.code);
 }
-
-struct Console::Cell {
-  VTermScreenCell cell;
-};
 
 Console::Console(const fs::path& dir, const std::string& serialDevice,
                  const std::vector<std::string>& args) {
@@ -295,43 +330,39 @@ Console::~Console() {
   vterm_free(vterm_);
 }
 
-Console::Cell Console::At(int row, int col) const {
-  Cell cell{};
-  if (row >= 1 && row <= kRows && col >= 1 && col <= kCols) {
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell.cell);
-  }
-  return cell;
-}
-
-std::string Console::Row(int row) const { return Text(row, 1, kCols); }
-
-std::string Console::Text(int row, int col, int length) const {
-  std::string text;
-  for (int c = col; c < col + length && c <= kCols; ++c) {
-    const std::uint32_t ch = At(row, c).cell.chars[0];
-    AppendUtf8(text, ch == 0 ? ' ' : ch);
-  }
-  return text;
-}
-
-int Console::Foreground(int row, int col) const { return PcColour(At(row, col).cell.fg, true); }
-
-int Console::Background(int row, int col) const { return PcColour(At(row, col).cell.bg, false); }
-
-bool Console::Blinks(int row, int col) const { return At(row, col).cell.attrs.blink != 0; }
-
-std::string Console::Dump() const {
-  std::string dump = "screen:\n";
+Screen Console::Now() const {
+  Screen now;
   for (int r = 1; r <= kRows; ++r) {
-    const std::string number = std::to_string(r);
-    dump += std::string(3 - number.size(), ' ') + number + "|" + Row(r) + "|\n";
+    for (int c = 1; c <= kCols; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
+      Screen::Cell& out = now.At(r, c);
+      out.ch = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+      out.fg = PcColour(cell.fg, true);
+      out.bg = PcColour(cell.bg, false);
+      out.blink = cell.attrs.blink != 0;
+    }
   }
-  return dump;
+  return now;
 }
 
 void Console::Feed(const char* bytes, std::size_t n) {
   output_.append(bytes, n);
-  vterm_input_write(vterm_, bytes, n);
+  // Each restore is looked for in the whole output, so one split between
+  // two reads is found too. Until its last byte the screen has not switched.
+  constexpr std::string_view kRestore = "\x1b[?1049l";
+  for (;;) {
+    const std::size_t from = fed_ >= kRestore.size() ? fed_ - (kRestore.size() - 1) : 0;
+    const std::size_t restore = output_.find(kRestore, from);
+    if (restore == std::string::npos) break;
+    const std::size_t last = restore + kRestore.size() - 1;
+    vterm_input_write(vterm_, output_.data() + fed_, last - fed_);
+    atRestore_ = Now();
+    vterm_input_write(vterm_, output_.data() + last, 1);
+    fed_ = last + 1;
+  }
+  vterm_input_write(vterm_, output_.data() + fed_, output_.size() - fed_);
+  fed_ = output_.size();
 }
 
 void Console::Reap() {
@@ -389,20 +420,12 @@ bool Console::WaitUntil(const std::function<bool()>& done, Millis timeout) {
 }
 
 bool Console::WaitForText(std::string_view text, Millis timeout) {
-  return WaitUntil(
-      [&] {
-        for (int r = 1; r <= kRows; ++r) {
-          if (Row(r).find(text) != std::string::npos) return true;
-        }
-        return false;
-      },
-      timeout);
+  return WaitUntil([&] { return Now().Contains(text); }, timeout);
 }
 
 bool Console::WaitForTextAt(int row, int col, std::string_view text, Millis timeout) {
-  return WaitUntil(
-      [&] { return Text(row, col, kCols - col + 1).starts_with(text); },
-      timeout);
+  return WaitUntil([&] { return Now().Text(row, col, kCols - col + 1).starts_with(text); },
+                   timeout);
 }
 
 void Console::Type(std::string_view keys) {

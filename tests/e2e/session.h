@@ -89,6 +89,37 @@ struct ExitStatus {
 };
 std::string Describe(const ExitStatus& status);
 
+// The 80 x 25 cells of the terminal at one moment. Rows and columns count
+// from 1; cells outside read as blanks.
+class Screen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+  struct Cell {
+    char32_t ch = U' ';
+    int fg = -1;  // PC colour 0..15; -1 the terminal's default, -2 another
+    int bg = -1;
+    bool blink = false;
+  };
+
+  std::string Row(int row) const;                        // 80 cells, UTF-8
+  std::string Text(int row, int col, int length) const;  // `length` cells
+  int Foreground(int row, int col) const { return At(row, col).fg; }
+  int Background(int row, int col) const { return At(row, col).bg; }
+  bool Blinks(int row, int col) const { return At(row, col).blink; }
+  // Whether the text appears on any row.
+  bool Contains(std::string_view text) const;
+  // Every row, numbered, for failure messages.
+  std::string Dump() const;
+
+  const Cell& At(int row, int col) const;
+  Cell& At(int row, int col);
+
+ private:
+  std::vector<Cell> cells_ = std::vector<Cell>(kRows * kCols);
+  Cell outside_;
+};
+
 // Keys without a character, sent as the terminal sends them in its current mode.
 enum class Key { kUp, kDown, kLeft, kRight, kEnter, kEscape, kF1 };
 
@@ -102,16 +133,12 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // The screen as the emulator shows it now (after Pump or a wait).
-  std::string Row(int row) const;                         // 80 cells, UTF-8
-  std::string Text(int row, int col, int length) const;   // `length` cells
-  // The PC colour (0..15) of a cell as the console set it: curses colours
-  // mapped back; -1 for the terminal's default colour.
-  int Foreground(int row, int col) const;
-  int Background(int row, int col) const;
-  bool Blinks(int row, int col) const;
-  // Every row, numbered, for failure messages.
-  std::string Dump() const;
+  // The screen as the emulator shows it now (after Pump or a wait), with the
+  // colours the console set: curses colours mapped back to the PC's.
+  Screen Now() const;
+  // The screen as it stood when the console last gave the terminal back
+  // (left the alternate screen), if it has.
+  const std::optional<Screen>& AtRestore() const { return atRestore_; }
 
   // Reads what the console writes until `done` holds or the time is up; a
   // screen is judged only once the render that changed it is complete.
@@ -139,8 +166,6 @@ class Console {
   std::string TerminalLeftUnrestored() const;
 
  private:
-  struct Cell;
-  Cell At(int row, int col) const;
   void Feed(const char* bytes, std::size_t n);
   // One poll of the terminal and the process: the bytes read, or -1 when
   // neither can say more.
@@ -153,6 +178,8 @@ class Console {
   bool masterOpen_ = false;
   std::optional<ExitStatus> status_;
   std::string output_;
+  std::size_t fed_ = 0;  // bytes of output_ the emulator has seen
+  std::optional<Screen> atRestore_;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
 };
