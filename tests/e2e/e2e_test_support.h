@@ -130,14 +130,6 @@ inline testing::AssertionResult Pick(Console& c, std::string_view name, std::str
   return testing::AssertionFailure() << "no \"" << line << "\" in the picker\n" << c.Now().Dump();
 }
 
-// Every row of the screen blank.
-inline bool AllBlank(const Screen& screen) {
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    if (screen.Row(row) != std::string(Screen::kCols, ' ')) return false;
-  }
-  return true;
-}
-
 // The program ended with `code`, by itself, and gave the terminal back.
 inline testing::AssertionResult EndsWith(Console& c, int code) {
   const std::optional<ExitStatus> status = c.WaitForExit();

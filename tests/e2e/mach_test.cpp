@@ -89,6 +89,7 @@ TEST_P(Mach, KeyAbandoningTheReadShowsTheCableHintAndWritesNothing) {
   ASSERT_TRUE(MenuShown(c));
   c.Type("3");
   ASSERT_TRUE(EnterName(c, "late"));
+  ASSERT_TRUE(Appears(c, 14, 28, "TRANSFERT        /4392 "));
   ASSERT_TRUE(Appears(c, 12, 32, "ATTENTE REPONSE"));
   EXPECT_TRUE(Shows(c, 14, 28, "TRANSFERT        /4392 ", {7, 0}));
   c.Type("x");
@@ -229,6 +230,19 @@ TEST_P(Mach, WrongEchoOfTheMachCommand) {
   c.Type(" ");
   ASSERT_TRUE(Appears(c, 2, 1, Banner(" PROGRAMMATEUR ZEV130 ", 42)));
   EXPECT_TRUE(Appears(c, 12, 32, "ATTENTE REPONSE"));
+}
+
+// A board that waits for its switch for more than 2 seconds gets the reminder
+// during the third second; the run goes on when it answers.
+TEST(MachSwitch, SilentBoardGetsTheSwitchReminderAndTheRunGoesOn) {
+  Session s({"--switch-delay", "2600"});
+  Console& c = s.console;
+  s.dir.Write("SRC.MAC", PatternFile(false, false));
+  ASSERT_TRUE(StartProgrammingMach(c, "SRC"));
+  ASSERT_TRUE(Appears(c, 12, 30, "POSITION INTERRUPTEUR"));
+  EXPECT_TRUE(Shows(c, 12, 30, "POSITION INTERRUPTEUR", kBlinking));
+  ASSERT_TRUE(PromptShown(c));
+  EXPECT_TRUE(Shows(c, 12, 28, " ** PROGRAMMATION OK ** ", {14, 1}));
 }
 
 struct EraseCase {

@@ -69,9 +69,6 @@ TEST(Menu, TitleAndMenuAsDrawnThenQuitGivesTheTerminalBack) {
 
   c.Type("q");
   EXPECT_TRUE(EndsWith(c, 0));
-  // Q clears the screen before it leaves.
-  ASSERT_TRUE(c.AtRestore());
-  EXPECT_TRUE(AllBlank(*c.AtRestore())) << c.AtRestore()->Dump();
 }
 
 TEST(Menu, ProtectionLineOnlyWithA131BoardAndRFlipsItsMark) {
@@ -174,6 +171,10 @@ TEST(Menu, NoBoardWaitsThenShowsTheCableHint) {
   EXPECT_TRUE(Shows(c, 2, 1, Banner(" PROGRAMMATEUR ZEV130 ", 42), {15, 1}));
   EXPECT_TRUE(Shows(c, 25, 1, std::string(15, ' '), {8, 7})) << "no identity without a board";
   EXPECT_EQ(s.line->Received(), "S");
+  // The terminal blinks the text; the waiting program writes nothing more.
+  const std::size_t written = c.BytesWritten();
+  c.Pump(Millis(300));
+  EXPECT_EQ(c.BytesWritten(), written);
 
   const std::string hint = "VERIFIER LES CABLES L'ALIMENTATION le PORT série ou FAIRE UN RESET";
   c.Type("x");

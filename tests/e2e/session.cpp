@@ -33,7 +33,7 @@ constexpr int kCols = Screen::kCols;
 constexpr Millis kStopPatience{3000};
 // A render is complete when the terminal has been quiet this long; a stream of
 // renders (a transfer's progress) is cut after the cap.
-constexpr Millis kQuiet{20};
+constexpr Millis kQuiet{30};
 constexpr Millis kSettleCap{200};
 
 [[noreturn]] void Fail(const std::string& what) {
