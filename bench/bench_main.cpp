@@ -1,0 +1,307 @@
+// zevbench: the whole system against its goals. Runs the real binaries over
+// pseudo-terminals and prints one Markdown table, each figure the median of
+// several runs beside its goal. Progress goes to stderr.
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <exception>
+#include <functional>
+#include <future>
+#include <iomanip>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "bench/report.h"
+#include "bench/runs.h"
+
+namespace zev::bench {
+
+namespace {
+
+constexpr int kBaud = 9600;
+constexpr std::chrono::milliseconds kIdleSpan{10000};
+constexpr double kIdleGoal = 0.005;
+constexpr double kLineGoal = 1.02;
+constexpr double kMachProgramGoalSeconds = 0.3;
+constexpr double kTerminalGoalBytes = 64 * 1024;
+constexpr double kMemoryGoalBytes = 8 * 1024 * 1024;
+constexpr double kKib = 1024;
+constexpr double kMib = 1024 * 1024;
+constexpr std::size_t kReadMach = 2;
+constexpr std::size_t kProgramMach = 3;
+
+struct Settings {
+  int runs = 5;       // unpaced
+  int pacedRuns = 3;  // at 9600 baud, about 95 s each, run side by side
+  int idleRuns = 5;   // per wait, 10 s each, all side by side
+};
+
+Settings Parse(int argc, char** argv) {
+  Settings settings;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    int* target = word == "--runs"         ? &settings.runs
+                  : word == "--paced-runs" ? &settings.pacedRuns
+                  : word == "--idle-runs"  ? &settings.idleRuns
+                                           : nullptr;
+    if (target == nullptr || i + 1 == argc || (*target = std::stoi(argv[++i])) < 1) {
+      throw std::invalid_argument(
+          "usage: zevbench [--runs N] [--paced-runs N] [--idle-runs N] (N >= 1)");
+    }
+  }
+  return settings;
+}
+
+// Runs `count` copies of `job` side by side, each in a thread of its own.
+template <typename T>
+std::vector<T> Parallel(int count, const std::function<T()>& job) {
+  std::vector<std::future<T>> pending;
+  for (int i = 0; i < count; ++i) pending.push_back(std::async(std::launch::async, job));
+  std::vector<T> results;
+  for (std::future<T>& result : pending) results.push_back(result.get());
+  return results;
+}
+
+std::string Runs(int n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); }
+
+// One operation over every run: the runs where it ended well, and what the
+// others showed instead.
+struct Outcomes {
+  std::vector<OperationFigures> ok;
+  std::vector<std::string> failures;
+
+  std::vector<double> Each(const std::function<double(const OperationFigures&)>& figure) const {
+    std::vector<double> values;
+    for (const OperationFigures& f : ok) values.push_back(figure(f));
+    return values;
+  }
+  // What to say of the failed runs, after the figures of the others.
+  std::string FailureNote() const {
+    if (failures.empty()) return {};
+    return "; " + std::to_string(failures.size()) + " of " +
+           std::to_string(failures.size() + ok.size()) + " runs failed: \"" + failures.front() +
+           "\"";
+  }
+};
+
+Outcomes Collect(const std::vector<RunFigures>& runs, std::size_t op) {
+  Outcomes outcomes;
+  for (const RunFigures& run : runs) {
+    const OperationFigures& f = run.operations[op];
+    if (f.failure.empty()) {
+      outcomes.ok.push_back(f);
+    } else {
+      outcomes.failures.push_back(f.failure);
+    }
+  }
+  return outcomes;
+}
+
+// The row of an operation that failed in every run.
+Row FailedRow(std::string figure, const Outcomes& outcomes, std::string goal) {
+  const bool hasGoal = !goal.empty();
+  return {std::move(figure), "fails: " + outcomes.failures.front(), std::move(goal),
+          hasGoal ? std::optional<bool>(false) : std::nullopt,
+          "in all " + Runs(static_cast<int>(outcomes.failures.size()))};
+}
+
+double Characters(const OperationFigures& f) {
+  return static_cast<double>(f.board.read + f.board.written);
+}
+
+std::string Percent(double share) { return Fixed(share * 100, 2) + " %"; }
+
+std::string Kib(double bytes) { return Fixed(bytes / kKib, 1) + " KiB"; }
+
+void AddIdleRows(std::vector<Row>& rows, const Settings& s, const std::vector<double>& menu,
+                 const std::vector<double>& silent, const std::vector<double>& identity) {
+  const struct {
+    const char* figure;
+    const std::vector<double>& shares;
+  } kIdle[] = {
+      {"idle: CPU at the main menu", menu},
+      {"idle: CPU waiting for the reply to \"S\" on a line nobody answers", silent},
+      {"idle: CPU waiting for the identity after the echo of \"S\" (`--silent-after S`)", identity},
+  };
+  for (const auto& idle : kIdle) {
+    const double median = Median(idle.shares);
+    rows.push_back({idle.figure, Percent(median) + " of a core", "< 0.5 %", median < kIdleGoal,
+                    "median of " + Runs(s.idleRuns) +
+                        " of 10 s; utime+stime from /proc/pid/stat, in ticks of 10 ms (0.1 %)"});
+  }
+}
+
+void AddLineRows(std::vector<Row>& rows, const std::vector<RunFigures>& paced) {
+  const auto ops = Operations();
+  for (std::size_t op = 0; op < ops.size(); ++op) {
+    const OperationInfo& info = ops[op];
+    const std::string figure = "9600 baud: " + std::string(info.name) + ", wall time / line time";
+    const Outcomes outcomes = Collect(paced, op);
+    if (outcomes.ok.empty()) {
+      rows.push_back(FailedRow(figure, outcomes, "<= 1.02"));
+      continue;
+    }
+    const auto bound = [&](const OperationFigures& f) {
+      return LineSeconds(static_cast<std::int64_t>(Characters(f)), kBaud, info.boardSeconds);
+    };
+    const double ratio =
+        Median(outcomes.Each([&](const OperationFigures& f) { return f.wallSeconds / bound(f); }));
+    const double wall = Median(outcomes.Each([](const auto& f) { return f.wallSeconds; }));
+    const auto chars = static_cast<std::int64_t>(Median(outcomes.Each(Characters)));
+    const double line = LineSeconds(chars, kBaud, info.boardSeconds);
+    // zevboard acts on a host character as it starts to cross, so every turn
+    // of the line is one character shorter than on a real line.
+    const double board = LineSeconds(chars - info.wire.turns, kBaud, info.boardSeconds);
+    std::string detail = "wall " + Fixed(wall, 2) + " s / line " + Fixed(line, 2) +
+                         " s: " + std::to_string(chars) + " characters";
+    if (chars != info.wire.Total()) {
+      detail += " (the protocol counts " + std::to_string(info.wire.Total()) + ")";
+    }
+    detail += " x 11 bits at 9600 baud";
+    if (info.boardSeconds > 0) detail += " + " + Fixed(info.boardSeconds * 1000, 0) + " ms erase";
+    detail += "; zevboard's pacing alone takes " + Fixed(board, 2) + " s (each of the " +
+              std::to_string(info.wire.turns) + " turns a character short), the console adds " +
+              Fixed((wall - board) * 1000, 0) + " ms; median of " +
+              Runs(static_cast<int>(outcomes.ok.size())) + outcomes.FailureNote();
+    rows.push_back({figure, Fixed(ratio, 3), "<= 1.02", ratio <= kLineGoal, detail});
+  }
+}
+
+void AddUnpacedRows(std::vector<Row>& rows, const std::vector<RunFigures>& unpaced) {
+  const auto ops = Operations();
+  for (std::size_t op = 0; op < ops.size(); ++op) {
+    const std::string figure = "unpaced: " + std::string(ops[op].name);
+    const std::string goal = op == kProgramMach ? "wall < 0.3 s" : "";
+    const Outcomes outcomes = Collect(unpaced, op);
+    if (outcomes.ok.empty()) {
+      rows.push_back(FailedRow(figure, outcomes, goal));
+      continue;
+    }
+    const double wall = Median(outcomes.Each([](const auto& f) { return f.wallSeconds; }));
+    const double cpu = Median(outcomes.Each([](const auto& f) { return f.cpuSeconds; }));
+    const double chars = Median(outcomes.Each(Characters));
+    rows.push_back({figure, Fixed(wall, 3) + " s wall, " + Fixed(cpu, 3) + " s CPU", goal,
+                    goal.empty() ? std::nullopt
+                                 : std::optional<bool>(wall < kMachProgramGoalSeconds &&
+                                                       outcomes.failures.empty()),
+                    "per character: " + Fixed(wall / chars * 1e6, 2) + " us wall, " +
+                        Fixed(cpu / chars * 1e6, 2) + " us CPU (" + Fixed(chars, 0) +
+                        " characters); median of " + Runs(static_cast<int>(outcomes.ok.size())) +
+                        outcomes.FailureNote()});
+  }
+}
+
+void AddTerminalRows(std::vector<Row>& rows, const std::vector<RunFigures>& unpaced,
+                     const std::vector<RunFigures>& paced) {
+  const auto ops = Operations();
+  const auto bytes = [](const OperationFigures& f) { return static_cast<double>(f.terminalBytes); };
+  for (std::size_t op = 0; op < ops.size(); ++op) {
+    const bool hasGoal = op == kReadMach;
+    std::string measured;
+    std::string notes;
+    bool met = true;
+    for (const auto& [runs, where] :
+         {std::pair{&unpaced, "unpaced"}, std::pair{&paced, "at 9600 baud"}}) {
+      const Outcomes outcomes = Collect(*runs, op);
+      if (!measured.empty()) measured += ", ";
+      if (outcomes.ok.empty()) {
+        measured += std::string("fails ") + where;
+        met = false;
+        continue;
+      }
+      const double median = Median(outcomes.Each(bytes));
+      measured += Kib(median) + " " + where;
+      met = met && median < kTerminalGoalBytes && outcomes.failures.empty();
+      if (!outcomes.failures.empty())
+        notes += " (" + std::string(where) + outcomes.FailureNote() + ")";
+    }
+    rows.push_back({"terminal output: " + std::string(ops[op].name), measured,
+                    hasGoal ? "< 64 KiB" : "", hasGoal ? std::optional<bool>(met) : std::nullopt,
+                    "bytes zevprog wrote to its terminal from the menu key to the end message; "
+                    "medians" +
+                        notes});
+  }
+}
+
+void AddMemoryRow(std::vector<Row>& rows, const std::vector<RunFigures>& unpaced,
+                  const std::vector<RunFigures>& paced) {
+  std::vector<double> fast;
+  std::vector<double> slow;
+  double most = 0;
+  for (const auto& [runs, values] : {std::pair{&unpaced, &fast}, std::pair{&paced, &slow}}) {
+    for (const RunFigures& run : *runs) {
+      values->push_back(static_cast<double>(run.peakResidentBytes));
+      most = std::max(most, values->back());
+    }
+  }
+  rows.push_back({"memory: zevprog's peak resident size over the four operations",
+                  Fixed(Median(fast) / kMib, 2) + " MiB unpaced, " + Fixed(Median(slow) / kMib, 2) +
+                      " MiB at 9600 baud",
+                  "< 8 MiB", most < kMemoryGoalBytes,
+                  "VmHWM from /proc/pid/status before Q; largest of all runs " +
+                      Fixed(most / kMib, 2) + " MiB"});
+}
+
+std::string Today() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::ostringstream text;
+  text << std::put_time(std::localtime(&now), "%Y-%m-%d %H:%M %Z");
+  return text.str();
+}
+
+int Main(int argc, char** argv) {
+  const Settings settings = Parse(argc, argv);
+
+  std::cerr << "zevbench: " << settings.runs << " unpaced runs, one after the other\n";
+  std::vector<RunFigures> unpaced;
+  for (int i = 0; i < settings.runs; ++i) unpaced.push_back(RunOperations(0));
+
+  std::cerr << "zevbench: " << settings.pacedRuns << " runs at 9600 baud and "
+            << 3 * settings.idleRuns << " idle consoles, side by side (about 100 s)\n";
+  auto idle = [&](IdleWait wait) {
+    return std::async(std::launch::async, [&settings, wait] {
+      return Parallel<double>(settings.idleRuns, [wait] { return IdleShare(wait, kIdleSpan); });
+    });
+  };
+  auto menu = idle(IdleWait::kMenu);
+  auto silent = idle(IdleWait::kSilentLine);
+  auto identity = idle(IdleWait::kIdentity);
+  const std::vector<RunFigures> paced =
+      Parallel<RunFigures>(settings.pacedRuns, [] { return RunOperations(kBaud); });
+
+  std::vector<Row> rows;
+  AddIdleRows(rows, settings, menu.get(), silent.get(), identity.get());
+  AddLineRows(rows, paced);
+  AddUnpacedRows(rows, unpaced);
+  AddTerminalRows(rows, unpaced, paced);
+  AddMemoryRow(rows, unpaced, paced);
+
+  std::cout << "Measured " << Today() << " on " << std::thread::hardware_concurrency() << " cores ("
+            << CpuModel() << "), " << ZEV_BUILD_TYPE << " build. A run is one zevboard (130 board, "
+            << "27C256 with data in EPR1, blank 27C256 in EPR2, MACH with data) and one zevprog "
+            << "doing the four operations in turn, each on the file the one before wrote; "
+            << settings.runs << " unpaced runs one after the other, then " << settings.pacedRuns
+            << " runs at 9600 baud side by side with the " << 3 * settings.idleRuns
+            << " idle consoles.\n\n"
+            << MarkdownTable(rows);
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace zev::bench
+
+int main(int argc, char** argv) {
+  try {
+    return zev::bench::Main(argc, argv);
+  } catch (const std::exception& failure) {
+    std::cerr << "zevbench: " << failure.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,59 @@
+// Whole runs of build/zevprog against build/zevboard over pseudo-terminals:
+// the four long operations one after the other in one console, and the
+// console left waiting. Each call starts and stops its own processes, so
+// calls may run in parallel threads.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/proc_stats.h"
+#include "bench/wire_count.h"
+
+namespace zev::bench {
+
+struct OperationInfo {
+  std::string_view name;
+  WireCount wire;       // what the protocol puts on the line
+  double boardSeconds;  // the board's own work (the erase delay)
+};
+
+// The operations of a run, in their order: read a 27C256 from EPR1, program
+// it into a blank 27C256 in EPR2, read the MACH, program and verify it.
+std::span<const OperationInfo> Operations();
+
+struct OperationFigures {
+  // What the console showed instead of the end message; empty on success,
+  // and then the figures below hold.
+  std::string failure;
+  double wallSeconds = 0;         // from the key that starts the transfer to the end message
+  double cpuSeconds = 0;          // zevprog's over the same span
+  IoBytes board;                  // zevboard's reads and writes over the same span
+  std::size_t terminalBytes = 0;  // written by zevprog to its terminal, menu key to end message
+};
+
+struct RunFigures {
+  std::vector<OperationFigures> operations;  // in the order of Operations()
+  std::int64_t peakResidentBytes = 0;        // zevprog's, after the last operation
+};
+
+// One console and one board at `baud` (0: unpaced) through every operation.
+// An EPROM reading that fails leaves the same contents in its file, so the
+// programming after it still runs; any other failure ends the run.
+RunFigures RunOperations(int baud);
+
+enum class IdleWait {
+  kMenu,        // at the main menu
+  kSilentLine,  // "S" sent on a line nobody answers: waiting for the reply
+  kIdentity,    // the board echoed "S" and fell silent: waiting for its identity
+};
+
+// zevprog's CPU time over `span` spent in the wait, as a share of one core.
+double IdleShare(IdleWait wait, std::chrono::milliseconds span);
+
+}  // namespace zev::bench
