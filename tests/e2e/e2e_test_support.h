@@ -71,9 +71,9 @@ inline testing::AssertionResult Shows(const Console& c, int row, int col, std::s
 inline testing::AssertionResult Appears(Console& c, int row, int col, std::string_view text,
                                         Millis timeout = kPatience) {
   if (c.WaitForTextAt(row, col, text, timeout)) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "no \"" << text << "\" at row " << row << " column "
-                                     << col << "\n"
-                                     << c.Now().Dump();
+  return testing::AssertionFailure()
+         << "no \"" << text << "\" at row " << row << " column " << col << "\n"
+         << c.Now().Dump();
 }
 
 inline testing::AssertionResult Appears(Console& c, std::string_view text,

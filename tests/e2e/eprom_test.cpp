@@ -109,11 +109,12 @@ TEST_P(Eprom, ProgramsEpr2FromAFileAndReadsItBackPadded) {
   ASSERT_TRUE(PromptShown(c));
   EXPECT_TRUE(Shows(c, 2, 1, Banner(" PROGRAMMATION EPROM 2 ", 41), {15, 1}));
   EXPECT_TRUE(Shows(c, 8, 3, "RAPPEL:", {12, 0}));
-  EXPECT_TRUE(Shows(
-      c, 10, 4, "Les <fichier.MAC> sont utilisés pour programmer les MACH130 directement.", {15, 0}));
-  EXPECT_TRUE(Shows(c, 14, 1,
-                    "Dans ce cas l'EPROM contenant le <fichier.MAC> est située dans le support EPR1",
+  EXPECT_TRUE(Shows(c, 10, 4,
+                    "Les <fichier.MAC> sont utilisés pour programmer les MACH130 directement.",
                     {15, 0}));
+  EXPECT_TRUE(Shows(
+      c, 14, 1, "Dans ce cas l'EPROM contenant le <fichier.MAC> est située dans le support EPR1",
+      {15, 0}));
   EXPECT_TRUE(
       Shows(c, 16, 11, "Les <fichier.BIN> sont utilisés pour programmer les EPROMS", {15, 0}));
   c.Type(" ");
@@ -203,16 +204,56 @@ struct BlankCase {
 constexpr std::string_view kAddressFile = "first16";
 
 const BlankCase kBlankCases[] = {
-    {"Epr1Blank", {"--epr1", "27C64:blank"}, "6", " TEST VIRGINITE EPROM1 ",
-     "EPROM type 27C64", 12, 30, " ** EPROM VIERGE ** ", kGreen, ""},
-    {"Epr2Blank", {"--epr2", "27C256:blank"}, "7", " TEST VIRGINITE EPROM2 ",
-     "EPROM type 27C256", 12, 30, " ** EPROM VIERGE ** ", kGreen, ""},
-    {"Epr1Programmed", {"--epr1", "27C64:"}, "6", " TEST VIRGINITE EPROM1 ",
-     "EPROM type 27C64", 12, 26, " ** EPROM DEJA PROGRAMME ** ", kBlinking, "ADRESSE:&H0010"},
-    {"Epr2Programmed", {"--epr2", "27C128:pattern"}, "v", " TEST VIRGINITE EPROM2 ",
-     "EPROM type 27C128", 12, 26, " ** EPROM DEJA PROGRAMME ** ", kBlinking, "ADRESSE:&H0000"},
-    {"Epr1Empty", {"--epr1", "empty"}, "6", " TEST VIRGINITE EPROM1 ", "", 12, 19,
-     "** MAUVAISE POSITION INTERRUPTEUR EPROM **", kBlinking, ""},
+    {"Epr1Blank",
+     {"--epr1", "27C64:blank"},
+     "6",
+     " TEST VIRGINITE EPROM1 ",
+     "EPROM type 27C64",
+     12,
+     30,
+     " ** EPROM VIERGE ** ",
+     kGreen,
+     ""},
+    {"Epr2Blank",
+     {"--epr2", "27C256:blank"},
+     "7",
+     " TEST VIRGINITE EPROM2 ",
+     "EPROM type 27C256",
+     12,
+     30,
+     " ** EPROM VIERGE ** ",
+     kGreen,
+     ""},
+    {"Epr1Programmed",
+     {"--epr1", "27C64:"},
+     "6",
+     " TEST VIRGINITE EPROM1 ",
+     "EPROM type 27C64",
+     12,
+     26,
+     " ** EPROM DEJA PROGRAMME ** ",
+     kBlinking,
+     "ADRESSE:&H0010"},
+    {"Epr2Programmed",
+     {"--epr2", "27C128:pattern"},
+     "v",
+     " TEST VIRGINITE EPROM2 ",
+     "EPROM type 27C128",
+     12,
+     26,
+     " ** EPROM DEJA PROGRAMME ** ",
+     kBlinking,
+     "ADRESSE:&H0000"},
+    {"Epr1Empty",
+     {"--epr1", "empty"},
+     "6",
+     " TEST VIRGINITE EPROM1 ",
+     "",
+     12,
+     19,
+     "** MAUVAISE POSITION INTERRUPTEUR EPROM **",
+     kBlinking,
+     ""},
 };
 
 TEST_P(Eprom, BlankChecksReportWhatTheBoardFound) {

@@ -71,8 +71,8 @@ TEST_P(Mach, ReadsTheDeviceIntoTheLayoutOfTheBoard) {
   ASSERT_TRUE(EnterName(c, "pat"));
   ASSERT_TRUE(PromptShown(c));
   EXPECT_TRUE(Shows(c, 18, 33, "CHEKSUM:&H" + PatternChecksum(), {14, 0}));
-  EXPECT_TRUE(Shows(c, 11, 8, " Création d'un fichier pour programmer le MACH en mode autonome",
-                    {15, 0}));
+  EXPECT_TRUE(
+      Shows(c, 11, 8, " Création d'un fichier pour programmer le MACH en mode autonome", {15, 0}));
   EXPECT_TRUE(Shows(c, 13, 8, "     Ce fichier ", {15, 0}));
   EXPECT_TRUE(Shows(c, 13, 24, "PAT.MAC", {13, 0}));
   EXPECT_TRUE(Shows(c, 13, 31, " est à mettre dans l'eprom EPR1(MASTER)", {15, 0}));
@@ -175,9 +175,13 @@ struct FaultCase {
 };
 
 const FaultCase kFaultCases[] = {
-    {"BadBlockChecksum", {"--bad-checksum-block", "5"}, 16,
+    {"BadBlockChecksum",
+     {"--bad-checksum-block", "5"},
+     16,
      " DEFAUT DIALOGUE, faire un RESET et recommencer "},
-    {"LowerCaseChecksum", {"--lower-case-checksums"}, 16,
+    {"LowerCaseChecksum",
+     {"--lower-case-checksums"},
+     16,
      " DEFAUT DIALOGUE, faire un RESET et recommencer "},
     {"WrongReadBack", {"--wrong-verify-position", "100"}, 32, " * DEFAUT PROG * "},
     {"KeyWhileWaiting", {"--silent-after", "P"}, 29, "DEMANDE D'INTERRUPTION"},

@@ -18,7 +18,7 @@ struct MenuLine {
 
 // The box as the operator reads it, from column 28, hot letters by column.
 constexpr MenuLine kMenuBox[] = {
-    {5, "┌────────────────────────┐", 0},  {6, "│  [1]  LECTURE EPR1     │", 0},
+    {5, "┌────────────────────────┐", 0},   {6, "│  [1]  LECTURE EPR1     │", 0},
     {7, "│  [2]  LECTURE EPR2     │", 36},  {8, "│  [3]  LECTURE MACH130  │", 0},
     {9, "│                        │", 0},   {10, "│  [4]  PROGRAMME EPR2   │", 36},
     {11, "│  [5]  PROGRAMME MACH   │", 46}, {12, "│                        │", 0},

@@ -1,23 +1,13 @@
 #include "tests/e2e/session.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
 #include <vterm.h>
 
-#include <algorithm>
 #include <array>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+
+#include "tests/e2e/child_process.h"
 
 extern char** environ;
 
@@ -25,56 +15,14 @@ namespace zev::e2e {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = child::Clock;
 
 constexpr int kRows = Screen::kRows;
 constexpr int kCols = Screen::kCols;
-// How long a stopped process may take to end before it is killed.
-constexpr Millis kStopPatience{3000};
 // A render is complete when the terminal has been quiet this long; a stream of
 // renders (a transfer's progress) is cut after the cap.
 constexpr Millis kQuiet{30};
 constexpr Millis kSettleCap{200};
-
-[[noreturn]] void Fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-int OpenPidFd(int pid) {
-  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
-
-Millis Remaining(Clock::time_point deadline) {
-  return std::max(Millis(0), std::chrono::duration_cast<Millis>(deadline - Clock::now()));
-}
-
-// Waits for the process behind pidFd to end and reaps it; nullopt on time-out.
-std::optional<ExitStatus> AwaitEnd(int pid, int pidFd, Millis timeout) {
-  pollfd p{pidFd, POLLIN, 0};
-  if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
-  int raw = 0;
-  if (::waitpid(pid, &raw, 0) != pid) return std::nullopt;
-  if (WIFSIGNALED(raw)) return ExitStatus{-1, WTERMSIG(raw)};
-  return ExitStatus{WEXITSTATUS(raw), 0};
-}
-
-// Stops a child of ours: the signal, then SIGKILL when it does not end in time.
-void Stop(int pid, int pidFd, int signal) {
-  // kill() with 0 or -1 would reach the process group or every process.
-  if (pid <= 0) return;
-  ::kill(pid, signal);
-  if (AwaitEnd(pid, pidFd, kStopPatience)) return;
-  ::kill(pid, SIGKILL);
-  int raw = 0;
-  ::waitpid(pid, &raw, 0);
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& words) {
-  std::vector<char*> pointers;
-  for (std::string& word : words) pointers.push_back(word.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 // The caller's environment without what would change the console's terminal,
 // serial devices or locale, then the session's own settings.
@@ -112,9 +60,10 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// The console gives PC colour n to curses colour kCursesOf[n & 7] (+8 for the
-// bright half); curses colours 0..15 reach the terminal as those indices. The
-// table is its own inverse.
+// The console gives PC colour n the curses colour of the same hue (curses
+// orders the eight dim colours differently), plus 8 for the bright half, and
+// curses colours 0..15 reach the terminal as those indices. The PC of a
+// curses hue: the table is its own inverse.
 constexpr std::array<int, 8> kPcOfCurses = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int PcColour(const VTermColor& colour, bool foreground) {
@@ -134,107 +83,6 @@ bool SwitchedOff(const std::string& out, std::string_view on, std::string_view o
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- TempDir
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "zev_e2e.XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-void TempDir::Write(const std::string& name, std::string_view bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + (path_ / name).string());
-}
-
-std::optional<std::string> TempDir::Read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> TempDir::Names() const {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path_)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// ----------------------------------------------------------- BoardProcess
-
-BoardProcess::BoardProcess(const fs::path& dir, const std::vector<std::string>& options) {
-  std::array<int, 2> pipeEnds{};
-  if (::pipe2(pipeEnds.data(), O_CLOEXEC) != 0) Fail("pipe");
-  out_.Reset(pipeEnds[0]);
-  UniqueFd write(pipeEnds[1]);
-  const std::string wanted = (dir / "board.tty").string();
-  std::vector<std::string> words = {ZEVBOARD_PATH, "--link", wanted};
-  words.insert(words.end(), options.begin(), options.end());
-  std::vector<char*> argv = Pointers(words);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, write.Get(), STDOUT_FILENO);
-  pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, ZEVBOARD_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    errno = error;
-    Fail("cannot start " ZEVBOARD_PATH);
-  }
-  pid_ = pid;
-  pidFd_.Reset(OpenPidFd(pid_));
-  write.Reset();
-
-  // zevboard prints the link, then the terminal behind it, one line each.
-  std::string printed;
-  const auto deadline = Clock::now() + kPatience;
-  while (std::count(printed.begin(), printed.end(), '\n') < 2) {
-    pollfd p{out_.Get(), POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(Remaining(deadline).count())) <= 0) break;
-    std::array<char, 512> buffer{};
-    const ssize_t got = ::read(out_.Get(), buffer.data(), buffer.size());
-    if (got <= 0) break;
-    printed.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-  link_ = printed.substr(0, printed.find('\n'));
-  if (std::count(printed.begin(), printed.end(), '\n') < 2 || link_ != wanted) {
-    Stop(pid_, pidFd_.Get(), SIGKILL);
-    pid_ = -1;
-    throw std::runtime_error("zevboard did not print its link; it printed: " + printed);
-  }
-}
-
-BoardProcess::~BoardProcess() { Stop(pid_, pidFd_.Get(), SIGTERM); }
-
-// ------------------------------------------------------------- SilentLine
-
-SilentLine::SilentLine() {
-  master_.Reset(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!master_.Valid() || ::grantpt(master_.Get()) != 0 || ::unlockpt(master_.Get()) != 0) {
-    Fail("posix_openpt");
-  }
-  path_ = ::ptsname(master_.Get());
-}
-
-std::string SilentLine::Received() {
-  std::array<char, 4096> buffer{};
-  for (;;) {
-    const ssize_t got = ::read(master_.Get(), buffer.data(), buffer.size());
-    if (got <= 0) break;
-    received_.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-  return received_;
-}
 
 // ----------------------------------------------------------------- Screen
 
@@ -284,25 +132,24 @@ std::string Describe(const ExitStatus& status) {
 
 Console::Console(const fs::path& dir, const std::string& serialDevice,
                  const std::vector<std::string>& args) {
-  vterm_ = vterm_new(kRows, kCols);
-  vterm_set_utf8(vterm_, 1);
-  // What the emulated terminal answers or sends for keys goes to the console.
+  vterm_.reset(vterm_new(kRows, kCols));
+  vterm_set_utf8(vterm_.get(), 1);
+  // What the emulated terminal answers, or sends for a key, goes to the console.
   vterm_output_set_callback(
-      vterm_,
+      vterm_.get(),
       [](const char* bytes, std::size_t n, void* self) {
-        const int fd = static_cast<Console*>(self)->master_.Get();
-        if (fd >= 0 && ::write(fd, bytes, n) < 0) return;
+        static_cast<Console*>(self)->Type(std::string_view(bytes, n));
       },
       this);
-  screen_ = vterm_obtain_screen(vterm_);
+  screen_ = vterm_obtain_screen(vterm_.get());
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 
   std::vector<std::string> words = {ZEVPROG_PATH};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv = Pointers(words);
+  std::vector<char*> argv = child::Pointers(words);
   std::vector<std::string> envWords = ConsoleEnvironment(serialDevice);
-  std::vector<char*> envp = Pointers(envWords);
+  std::vector<char*> envp = child::Pointers(envWords);
   const std::string cwd = dir.string();
 
   winsize size{};
@@ -310,7 +157,7 @@ Console::Console(const fs::path& dir, const std::string& serialDevice,
   size.ws_col = kCols;
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) Fail("forkpty");
+  if (pid < 0) child::Fail("forkpty");
   if (pid == 0) {
     // The child: only async-signal-safe calls until exec.
     if (::chdir(cwd.c_str()) == 0) ::execve(ZEVPROG_PATH, argv.data(), envp.data());
@@ -321,14 +168,21 @@ Console::Console(const fs::path& dir, const std::string& serialDevice,
   masterOpen_ = true;
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
-  pidFd_.Reset(OpenPidFd(pid_));
-  if (!pidFd_.Valid()) Fail("pidfd_open");
+  pidFd_.Reset(child::OpenPidFd(pid_));
+  if (!pidFd_.Valid()) {
+    const int error = errno;
+    ::kill(pid_, SIGKILL);  // pid_ > 0: the child forked above
+    ::waitpid(pid_, nullptr, 0);
+    errno = error;
+    child::Fail("pidfd_open");
+  }
 }
 
 Console::~Console() {
-  if (!status_) Stop(pid_, pidFd_.Get(), SIGKILL);
-  vterm_free(vterm_);
+  if (!status_) child::Stop(pid_, pidFd_.Get(), SIGKILL);
 }
+
+void Console::VTermFree::operator()(VTerm* vterm) const { vterm_free(vterm); }
 
 Screen Console::Now() const {
   Screen now;
@@ -356,12 +210,12 @@ void Console::Feed(const char* bytes, std::size_t n) {
     const std::size_t restore = output_.find(kRestore, from);
     if (restore == std::string::npos) break;
     const std::size_t last = restore + kRestore.size() - 1;
-    vterm_input_write(vterm_, output_.data() + fed_, last - fed_);
+    vterm_input_write(vterm_.get(), output_.data() + fed_, last - fed_);
     atRestore_ = Now();
-    vterm_input_write(vterm_, output_.data() + last, 1);
+    vterm_input_write(vterm_.get(), output_.data() + last, 1);
     fed_ = last + 1;
   }
-  vterm_input_write(vterm_, output_.data() + fed_, output_.size() - fed_);
+  vterm_input_write(vterm_.get(), output_.data() + fed_, output_.size() - fed_);
   fed_ = output_.size();
 }
 
@@ -380,8 +234,8 @@ long Console::PumpOnce(Millis timeout) {
   if (::poll(fds.data(), count, static_cast<int>(timeout.count())) <= 0) return 0;
   if (!status_) Reap();
   long total = 0;
+  std::array<char, 65536> buffer;
   while (masterOpen_) {
-    std::array<char, 65536> buffer{};
     const ssize_t got = ::read(master_.Get(), buffer.data(), buffer.size());
     if (got > 0) {
       Feed(buffer.data(), static_cast<std::size_t>(got));
@@ -398,7 +252,7 @@ long Console::PumpOnce(Millis timeout) {
 void Console::Pump(Millis timeout) {
   const auto deadline = Clock::now() + timeout;
   do {
-    if (PumpOnce(Remaining(deadline)) < 0) return;
+    if (PumpOnce(child::Remaining(deadline)) < 0) return;
   } while (Clock::now() < deadline);
 }
 
@@ -408,12 +262,12 @@ bool Console::WaitUntil(const std::function<bool()>& done, Millis timeout) {
   for (;;) {
     while (!done()) {
       if (Clock::now() >= deadline) return false;
-      if (PumpOnce(Remaining(deadline)) < 0) return done();
+      if (PumpOnce(child::Remaining(deadline)) < 0) return done();
     }
     // One render reaches the terminal in pieces: take the rest of it before
     // judging, so that a screen is never checked half drawn.
     const auto settled = std::min(deadline, Clock::now() + kSettleCap);
-    while (Clock::now() < settled && PumpOnce(std::min(kQuiet, Remaining(settled))) > 0) {
+    while (Clock::now() < settled && PumpOnce(std::min(kQuiet, child::Remaining(settled))) > 0) {
     }
     if (done()) return true;
   }
@@ -429,34 +283,37 @@ bool Console::WaitForTextAt(int row, int col, std::string_view text, Millis time
 }
 
 void Console::Type(std::string_view keys) {
-  std::size_t done = 0;
-  while (done < keys.size()) {
-    const ssize_t put = ::write(master_.Get(), keys.data() + done, keys.size() - done);
-    if (put <= 0) {
-      if (errno != EAGAIN) return;
-      Pump(Millis(1));
-      continue;
+  while (!keys.empty() && master_.Valid()) {
+    const ssize_t put = ::write(master_.Get(), keys.data(), keys.size());
+    if (put > 0) {
+      keys.remove_prefix(static_cast<std::size_t>(put));
+    } else if (errno == EAGAIN) {
+      // The console reads its keys slower than they come. No reading here:
+      // this runs inside the emulator's callbacks too.
+      pollfd room{master_.Get(), POLLOUT, 0};
+      if (::poll(&room, 1, static_cast<int>(kPatience.count())) <= 0) return;
+    } else {
+      return;
     }
-    done += static_cast<std::size_t>(put);
   }
 }
 
 void Console::Press(Key key) {
   switch (key) {
     case Key::kUp:
-      return vterm_keyboard_key(vterm_, VTERM_KEY_UP, VTERM_MOD_NONE);
+      return vterm_keyboard_key(vterm_.get(), VTERM_KEY_UP, VTERM_MOD_NONE);
     case Key::kDown:
-      return vterm_keyboard_key(vterm_, VTERM_KEY_DOWN, VTERM_MOD_NONE);
+      return vterm_keyboard_key(vterm_.get(), VTERM_KEY_DOWN, VTERM_MOD_NONE);
     case Key::kLeft:
-      return vterm_keyboard_key(vterm_, VTERM_KEY_LEFT, VTERM_MOD_NONE);
+      return vterm_keyboard_key(vterm_.get(), VTERM_KEY_LEFT, VTERM_MOD_NONE);
     case Key::kRight:
-      return vterm_keyboard_key(vterm_, VTERM_KEY_RIGHT, VTERM_MOD_NONE);
+      return vterm_keyboard_key(vterm_.get(), VTERM_KEY_RIGHT, VTERM_MOD_NONE);
     case Key::kEnter:
-      return vterm_keyboard_key(vterm_, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+      return vterm_keyboard_key(vterm_.get(), VTERM_KEY_ENTER, VTERM_MOD_NONE);
     case Key::kEscape:
-      return vterm_keyboard_key(vterm_, VTERM_KEY_ESCAPE, VTERM_MOD_NONE);
+      return vterm_keyboard_key(vterm_.get(), VTERM_KEY_ESCAPE, VTERM_MOD_NONE);
     case Key::kF1:
-      return vterm_keyboard_key(vterm_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)),
+      return vterm_keyboard_key(vterm_.get(), static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)),
                                 VTERM_MOD_NONE);
   }
 }

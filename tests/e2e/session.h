@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -180,8 +181,11 @@ class Console {
   std::string output_;
   std::size_t fed_ = 0;  // bytes of output_ the emulator has seen
   std::optional<Screen> atRestore_;
-  VTerm* vterm_ = nullptr;
-  VTermScreen* screen_ = nullptr;
+  struct VTermFree {
+    void operator()(VTerm* vterm) const;
+  };
+  std::unique_ptr<VTerm, VTermFree> vterm_;
+  VTermScreen* screen_ = nullptr;  // owned by vterm_
 };
 
 // Asks a session for a serial line nobody answers instead of a board.
