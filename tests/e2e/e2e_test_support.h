@@ -142,6 +142,17 @@ inline testing::AssertionResult EndsWith(Console& c, int code) {
   return testing::AssertionSuccess();
 }
 
+// Options written as one line, split at the blanks.
+inline std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> words;
+  while (!line.empty()) {
+    const std::size_t blank = line.find(' ');
+    if (blank != 0) words.emplace_back(line.substr(0, blank));
+    line.remove_prefix(blank == std::string_view::npos ? line.size() : blank + 1);
+  }
+  return words;
+}
+
 // Test names for the board models: Zev130, Zev131.
 inline std::string ModelName(const testing::TestParamInfo<int>& model) {
   return "Zev" + std::to_string(model.param);

@@ -187,83 +187,63 @@ TEST_P(Eprom, WrongBlockChecksumEndsTheProgram) {
   EXPECT_TRUE(Shows(*c.AtRestore(), 5, 47, "PROGRAMMATION  2 / 128", {15, 0}));
 }
 
+struct Message {
+  int col;  // on row 12
+  std::string_view text;
+  Look look;
+};
+
 struct BlankCase {
-  std::string_view name;
-  std::vector<std::string> board;
+  std::string_view board;  // zevboard's options; FILE: 16 erased bytes, then 0x7F
   std::string_view key;
   std::string_view banner;
   std::string_view typeLine;  // row 4, column 4
-  int row;                    // the answer: row, column, text, look
-  int col;
-  std::string_view text;
-  Look look;
+  Message answer;
   std::string_view address;  // row 14, column 33, when not blank
 };
 
-// EPR1 holds 16 erased bytes, then a programmed one.
-constexpr std::string_view kAddressFile = "first16";
-
 const BlankCase kBlankCases[] = {
-    {"Epr1Blank",
-     {"--epr1", "27C64:blank"},
+    {"--epr1 27C64:blank",
      "6",
      " TEST VIRGINITE EPROM1 ",
      "EPROM type 27C64",
-     12,
-     30,
-     " ** EPROM VIERGE ** ",
-     kGreen,
+     {30, " ** EPROM VIERGE ** ", kGreen},
      ""},
-    {"Epr2Blank",
-     {"--epr2", "27C256:blank"},
+    {"--epr2 27C256:blank",
      "7",
      " TEST VIRGINITE EPROM2 ",
      "EPROM type 27C256",
-     12,
-     30,
-     " ** EPROM VIERGE ** ",
-     kGreen,
+     {30, " ** EPROM VIERGE ** ", kGreen},
      ""},
-    {"Epr1Programmed",
-     {"--epr1", "27C64:"},
+    {"--epr1 27C64:FILE",
      "6",
      " TEST VIRGINITE EPROM1 ",
      "EPROM type 27C64",
-     12,
-     26,
-     " ** EPROM DEJA PROGRAMME ** ",
-     kBlinking,
+     {26, " ** EPROM DEJA PROGRAMME ** ", kBlinking},
      "ADRESSE:&H0010"},
-    {"Epr2Programmed",
-     {"--epr2", "27C128:pattern"},
+    {"--epr2 27C128:pattern",
      "v",
      " TEST VIRGINITE EPROM2 ",
      "EPROM type 27C128",
-     12,
-     26,
-     " ** EPROM DEJA PROGRAMME ** ",
-     kBlinking,
+     {26, " ** EPROM DEJA PROGRAMME ** ", kBlinking},
      "ADRESSE:&H0000"},
-    {"Epr1Empty",
-     {"--epr1", "empty"},
+    {"--epr1 empty",
      "6",
      " TEST VIRGINITE EPROM1 ",
      "",
-     12,
-     19,
-     "** MAUVAISE POSITION INTERRUPTEUR EPROM **",
-     kBlinking,
+     {19, "** MAUVAISE POSITION INTERRUPTEUR EPROM **", kBlinking},
      ""},
 };
 
 TEST_P(Eprom, BlankChecksReportWhatTheBoardFound) {
   TempDir inputs;
-  inputs.Write(std::string(kAddressFile), Bytes(16, 0xFF) + '\x7F');
+  inputs.Write("FILE", Bytes(16, 0xFF) + '\x7F');
   for (const BlankCase& t : kBlankCases) {
-    SCOPED_TRACE(t.name);
-    std::vector<std::string> options = t.board;
-    if (options[1].ends_with(':')) options[1] += (inputs.Path() / kAddressFile).string();
-    Session s(Board(options));
+    SCOPED_TRACE(t.board);
+    std::string options(t.board);
+    if (options.ends_with(":FILE"))
+      options.replace(options.size() - 4, 4, (inputs.Path() / "FILE").string());
+    Session s(Board(Words(options)));
     Console& c = s.console;
     ASSERT_TRUE(MenuShown(c));
     c.Type(t.key);
@@ -272,7 +252,7 @@ TEST_P(Eprom, BlankChecksReportWhatTheBoardFound) {
     if (!t.typeLine.empty()) {
       EXPECT_TRUE(Shows(c, 4, 4, t.typeLine, kGreen));
     }
-    EXPECT_TRUE(Shows(c, t.row, t.col, t.text, t.look));
+    EXPECT_TRUE(Shows(c, 12, t.answer.col, t.answer.text, t.answer.look));
     if (!t.address.empty()) {
       EXPECT_TRUE(Shows(c, 14, 33, t.address, {7, 0}));
     }

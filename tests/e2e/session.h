@@ -124,8 +124,9 @@ class Screen {
 // Keys without a character, sent as the terminal sends them in its current mode.
 enum class Key { kUp, kDown, kLeft, kRight, kEnter, kEscape, kF1 };
 
-// build/zevprog under forkpty: TERM=xterm-256color, ZEV_COM2 = the serial
-// device given, the working directory given. Rows and columns count from 1.
+// build/zevprog under forkpty in an 80 x 25 window: the working directory
+// and arguments given, TERM=xterm-256color, ZEV_COM2 = the serial device
+// given, and the caller's other ZEV_COMn and locale variables left out.
 class Console {
  public:
   Console(const fs::path& dir, const std::string& serialDevice,
