@@ -165,9 +165,11 @@ void AddLineRows(std::vector<Row>& rows, const std::vector<RunFigures>& paced) {
     }
     detail += " x 11 bits at 9600 baud";
     if (info.boardSeconds > 0) detail += " + " + Fixed(info.boardSeconds * 1000, 0) + " ms erase";
+    const double added = wall - board;
     detail += "; zevboard's pacing alone takes " + Fixed(board, 2) + " s (each of the " +
               std::to_string(info.wire.turns) + " turns a character short), the console adds " +
-              Fixed((wall - board) * 1000, 0) + " ms; median of " +
+              Fixed(added * 1000, 0) + " ms, " + Fixed((line + added) / line, 3) +
+              " on a line that charges every character; median of " +
               Runs(static_cast<int>(outcomes.ok.size())) + outcomes.FailureNote();
     rows.push_back({figure, Fixed(ratio, 3), "<= 1.02", ratio <= kLineGoal, detail});
   }
