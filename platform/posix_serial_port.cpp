@@ -138,8 +138,11 @@ void PosixSerialPort::Write(std::string_view bytes) {
 void PosixSerialPort::Pump() {
   if (hungUp_) return;
   char chunk[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd_.Get(), chunk, sizeof chunk);
+  // Only as much as the ring has room for: the rest waits in the kernel, and
+  // nothing is lost until the kernel's own buffer overruns.
+  while (count_ < ring_.size()) {
+    const std::size_t room = ring_.size() - count_;
+    const ssize_t got = ::read(fd_.Get(), chunk, std::min(sizeof chunk, room));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EIO) hungUp_ = true;  // the far end of a pseudo-terminal closed
     if (got == 0) {
@@ -149,13 +152,10 @@ void PosixSerialPort::Pump() {
     }
     if (got <= 0) break;
     const auto size = static_cast<std::size_t>(got);
-    const std::size_t room = ring_.size() - count_;
-    const std::size_t kept = std::min(size, room);
-    for (std::size_t i = 0; i < kept; ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
       ring_[(head_ + count_ + i) % ring_.size()] = chunk[i];
     }
-    count_ += kept;
-    if (kept < size) overflowed_ = true;
+    count_ += size;
   }
   CheckLineErrors();
 }
@@ -163,10 +163,12 @@ void PosixSerialPort::Pump() {
 void PosixSerialPort::CheckLineErrors() {
   serial_icounter_struct counts{};
   if (::ioctl(fd_.Get(), TIOCGICOUNT, &counts) != 0) return;  // not a UART: nothing to count
-  const std::array<int, 5> now{counts.frame, counts.parity, counts.overrun, counts.brk,
-                               counts.buf_overrun};
-  if (countsKnown_ && now != errorCounts_) lineError_ = true;
-  errorCounts_ = now;
+  const std::array<int, 4> lineCounts{counts.frame, counts.parity, counts.overrun, counts.brk};
+  if (countsKnown_ && lineCounts != lineCounts_) lineError_ = true;
+  // Bytes the kernel had to drop because nobody took them in time.
+  if (countsKnown_ && counts.buf_overrun != bufferOverruns_) overflowed_ = true;
+  lineCounts_ = lineCounts;
+  bufferOverruns_ = counts.buf_overrun;
   countsKnown_ = true;
 }
 

@@ -46,8 +46,9 @@ class PosixSerialPort : public SerialLink {
   int Fd() const { return fd_.Get(); }
   // Whether the event loop should poll the descriptor: not after the other
   // end of a pseudo-terminal has gone, which would wake poll() for ever.
-  bool Pollable() const { return !hungUp_; }
-  // Moves everything the kernel has received into the ring.
+  // A full ring leaves what arrives in the kernel until the program reads.
+  bool Pollable() const { return !hungUp_ && count_ < ring_.size(); }
+  // Moves what the kernel has received into the ring, as far as it has room.
   void Pump();
   // The device reported a hang-up or an error condition to poll().
   void StopPolling() { hungUp_ = true; }
@@ -70,7 +71,8 @@ class PosixSerialPort : public SerialLink {
   bool overflowed_ = false;
   bool lineError_ = false;
   bool countsKnown_ = false;
-  std::array<int, 5> errorCounts_{};
+  std::array<int, 4> lineCounts_{};
+  int bufferOverruns_ = 0;
 
   std::vector<char> ring_ = std::vector<char>(kReceiveRingSize);
   std::size_t head_ = 0;  // next byte to read

@@ -133,23 +133,18 @@ TEST_F(SerialPortTest, TheRingHoldsExactly32767UnreadBytes) {
   EXPECT_EQ(port->Read(40000), data);
 }
 
-TEST_F(SerialPortTest, OneByteMoreThanTheRingMakesTheNextReadFailWith69) {
+TEST_F(SerialPortTest, BytesBeyondTheRingWaitInTheKernelAndAreNotLost) {
   auto port = OpenPort();
-  BoardSends(*port, std::string(32767 + 1, 'x'));
-  bool overflowed = false;
-  const auto start = std::chrono::steady_clock::now();
-  while (!overflowed && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
-    try {
-      port->Read(0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } catch (const RuntimeFailure& failure) {
-      EXPECT_EQ(failure.Number(), ErrorNumber::kCommBufferOverflow);
-      overflowed = true;
-    }
-  }
-  EXPECT_TRUE(overflowed);
-  // The failure is reported once; what the ring kept can still be read.
-  EXPECT_EQ(port->Read(5), "xxxxx");
+  std::string data(kReceiveRingSize + 1000, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13);
+  BoardSends(*port, data);
+  ASSERT_TRUE(AwaitBytes(*port, kReceiveRingSize));
+  EXPECT_EQ(port->BytesWaiting(), kReceiveRingSize);
+  EXPECT_FALSE(port->Pollable()) << "a full ring must not keep poll() waking";
+  std::string got = port->Read(kReceiveRingSize);
+  ASSERT_TRUE(AwaitBytes(*port, 1000));
+  got += port->Read(1000);
+  EXPECT_EQ(got, data);
 }
 
 TEST_F(SerialPortTest, AClosedFarEndStopsPollingAndFailsWrites) {
