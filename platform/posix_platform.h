@@ -20,7 +20,13 @@ class PosixPlatform {
 
   Platform& Io() { return io_; }
   // Gives the terminal back before a report is printed; safe to repeat.
-  void Restore() { terminal_.Restore(); }
+  // Shows the last screen, then gives the terminal back: a program that ends
+  // without waiting again (F at a prompt, a broken dialogue) would otherwise
+  // leave on an older picture.
+  void Restore() {
+    terminal_.Render(screen_);
+    terminal_.Restore();
+  }
 
  private:
   TextScreen screen_;
