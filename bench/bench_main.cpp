@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/proc_stats.h"
 #include "bench/report.h"
 #include "bench/runs.h"
 
@@ -115,7 +116,7 @@ double Characters(const OperationFigures& f) {
   return static_cast<double>(f.board.read + f.board.written);
 }
 
-std::string Percent(double share) { return Fixed(share * 100, 2) + " %"; }
+std::string Percent(double share) { return Fixed(share * 100, 3) + " %"; }
 
 std::string Kib(double bytes) { return Fixed(bytes / kKib, 1) + " KiB"; }
 
@@ -132,8 +133,7 @@ void AddIdleRows(std::vector<Row>& rows, const Settings& s, const std::vector<do
   for (const auto& idle : kIdle) {
     const double median = Median(idle.shares);
     rows.push_back({idle.figure, Percent(median) + " of a core", "< 0.5 %", median < kIdleGoal,
-                    "median of " + Runs(s.idleRuns) +
-                        " of 10 s; utime+stime from /proc/pid/stat, in ticks of 10 ms (0.1 %)"});
+                    "median of " + Runs(s.idleRuns) + " of 10 s"});
   }
 }
 
@@ -260,11 +260,11 @@ std::string Today() {
 int Main(int argc, char** argv) {
   const Settings settings = Parse(argc, argv);
 
-  std::cerr << "zevbench: " << settings.runs << " unpaced runs, one after the other\n";
+  std::cerr << "zevbench: " << Runs(settings.runs) << " unpaced, one after the other\n";
   std::vector<RunFigures> unpaced;
   for (int i = 0; i < settings.runs; ++i) unpaced.push_back(RunOperations(0));
 
-  std::cerr << "zevbench: " << settings.pacedRuns << " runs at 9600 baud and "
+  std::cerr << "zevbench: " << Runs(settings.pacedRuns) << " at 9600 baud and "
             << 3 * settings.idleRuns << " idle consoles, side by side (about 100 s)\n";
   auto idle = [&](IdleWait wait) {
     return std::async(std::launch::async, [&settings, wait] {
@@ -288,9 +288,12 @@ int Main(int argc, char** argv) {
             << CpuModel() << "), " << ZEV_BUILD_TYPE << " build. A run is one zevboard (130 board, "
             << "27C256 with data in EPR1, blank 27C256 in EPR2, MACH with data) and one zevprog "
             << "doing the four operations in turn, each on the file the one before wrote; "
-            << settings.runs << " unpaced runs one after the other, then " << settings.pacedRuns
-            << " runs at 9600 baud side by side with the " << 3 * settings.idleRuns
-            << " idle consoles.\n\n"
+            << Runs(settings.runs) << " unpaced one after the other, then "
+            << Runs(settings.pacedRuns) << " at 9600 baud side by side with "
+            << 3 * settings.idleRuns << " idle consoles. CPU times are "
+            << (ExactCpuTimes() ? "the scheduler's exact sums (/proc/pid/task/*/sched)"
+                                : "utime+stime from /proc/pid/stat, in ticks of 10 ms")
+            << ".\n\n"
             << MarkdownTable(rows);
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "bench/proc_stats.h"
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -30,20 +32,47 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-// The number behind "key" in a "key: value" file such as status or io.
-std::int64_t Field(const std::string& path, std::string_view key) {
-  std::istringstream lines(ReadAll(path));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':') {
-      return std::stoll(line.substr(key.size() + 1));
-    }
+// The text behind "key" and its colon in a "key: value" file such as
+// status, io or sched (where blanks stand before the colon).
+std::optional<std::string> Value(const std::string& path, std::string_view key) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with(key)) continue;
+    const std::size_t colon = line.find_first_not_of(" \t", key.size());
+    if (colon != std::string::npos && line[colon] == ':') return line.substr(colon + 1);
   }
-  throw std::runtime_error("no " + std::string(key) + " in " + path);
+  return std::nullopt;
 }
 
-}  // namespace
+std::int64_t Field(const std::string& path, std::string_view key) {
+  const std::optional<std::string> value = Value(path, key);
+  if (!value) throw std::runtime_error("no " + std::string(key) + " in " + path);
+  return std::stoll(*value);
+}
 
-double CpuSeconds(int pid) {
+// The scheduler's running sum of a thread, in milliseconds.
+std::optional<double> SchedulerMillis(const std::string& schedPath) {
+  const std::optional<std::string> value = Value(schedPath, "se.sum_exec_runtime");
+  if (!value) return std::nullopt;
+  return std::stod(*value);
+}
+
+// The scheduler's exact sums over the threads alive now, where the kernel
+// shows them (it needs CONFIG_SCHED_DEBUG).
+std::optional<double> ExactCpuSeconds(int pid) {
+  double millis = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(ProcPath(pid, "task"), error)) {
+    const std::optional<double> thread = SchedulerMillis((task.path() / "sched").string());
+    if (!thread) return std::nullopt;
+    millis += *thread;
+  }
+  if (error) return std::nullopt;
+  return millis / 1000;
+}
+
+// utime + stime, counted in ticks.
+double TickCpuSeconds(int pid) {
   const std::string path = ProcPath(pid, "stat");
   const std::string stat = ReadAll(path);
   // The command name may hold blanks and parentheses; the fields follow the last ')'.
@@ -56,6 +85,15 @@ double CpuSeconds(int pid) {
   const std::int64_t ticks =
       std::stoll(words[kUtimeAfterName]) + std::stoll(words[kStimeAfterName]);
   return static_cast<double>(ticks) / kTicksPerSecond;
+}
+
+}  // namespace
+
+bool ExactCpuTimes() { return SchedulerMillis("/proc/thread-self/sched").has_value(); }
+
+double CpuSeconds(int pid) {
+  if (const std::optional<double> exact = ExactCpuSeconds(pid)) return *exact;
+  return TickCpuSeconds(pid);
 }
 
 std::int64_t PeakResidentBytes(int pid) {

@@ -9,9 +9,12 @@
 
 namespace zev::bench {
 
-// User plus system time of every thread of the process, in seconds (the
-// kernel counts it in ticks of 10 ms).
+// The CPU time of the process, in seconds: the scheduler's exact sums over
+// its live threads where the kernel shows them (zevprog and zevboard run one
+// thread each), else user plus system time of every thread, in ticks of 10 ms.
 double CpuSeconds(int pid);
+// Whether CpuSeconds is exact on this kernel.
+bool ExactCpuTimes();
 
 // The peak resident set size (VmHWM), in bytes.
 std::int64_t PeakResidentBytes(int pid);
