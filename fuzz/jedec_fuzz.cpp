@@ -22,6 +22,32 @@ zev::FuseLines FedInPieces(std::string_view text, std::size_t piece) {
   return reader.TakeLines();
 }
 
+// The fuse lines as the file format defines them: items end at a comma or a
+// line end, lose their leading blanks, and those that begin with "L" are
+// kept, cut or padded to 70 characters, at most 401 of them.
+std::vector<std::string> ExpectedLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string item;
+  auto end = [&] {
+    const std::size_t first = item.find_first_not_of(' ');
+    if (first != std::string::npos && item[first] == 'L' && lines.size() < 401) {
+      std::string line = item.substr(first, zev::kFuseLineWidth);
+      line.resize(zev::kFuseLineWidth, ' ');
+      lines.push_back(line);
+    }
+    item.clear();
+  };
+  for (char c : text) {
+    if (c == ',' || c == '\r' || c == '\n') {
+      end();
+    } else {
+      item += c;
+    }
+  }
+  end();
+  return lines;
+}
+
 bool SameLines(const zev::FuseLines& a, const zev::FuseLines& b) {
   if (a.Count() != b.Count()) return false;
   for (int n = 0; n < zev::kFuseLineCount; ++n) {
@@ -108,6 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   whole.Finish();
   const zev::FuseLines lines = whole.TakeLines();
   CheckLines(lines);
+  const std::vector<std::string> expected = ExpectedLines(text);
+  Require(lines.Count() == static_cast<int>(expected.size()));
+  for (std::size_t n = 0; n < expected.size(); ++n) {
+    Require(lines.Line(static_cast<int>(n)) == expected[n]);
+  }
   Require(SameLines(lines, FedInPieces(text, piece)));
 
   zev::test::MemoryFileStore files;

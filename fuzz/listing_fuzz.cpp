@@ -43,17 +43,38 @@ std::string UpperExtension(std::string_view name) {
   return dot == std::string_view::npos ? std::string() : zev::UpperAscii(name.substr(dot + 1));
 }
 
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// The box line: two blanks, the name up to the first blank in 8 columns, a
+// point, columns 10 to 12, two blanks; nothing for an entry that starts blank.
+// The information line: columns 15 to 40, trimmed.
+void CheckReaders(std::string_view entry) {
+  const std::string display = zev::DisplayLine(entry);
+  if (entry.empty() || entry.front() == ' ') {
+    Require(display.empty());
+  } else {
+    const std::string_view columns = entry.size() >= 10 ? entry.substr(9, 3) : "";
+    Require(display == "  " + Padded(entry.substr(0, entry.find(' ')), 8) + "." +
+                           Padded(columns, 3) + "  ");
+  }
+  const std::string info = zev::InformationLine(entry);
+  Require(info == (entry.size() >= 15 ? Trimmed(entry.substr(14, 26)) : ""));
+}
+
 void CheckEntry(std::string_view entry) {
   Require(entry.size() == zev::kListingWidth);
   Require(entry.find(',') == std::string_view::npos);
-  const std::string display = zev::DisplayLine(entry);
-  Require(display.empty() == (entry.front() == ' '));
-  if (!display.empty()) {
-    Require(display.size() == 16 && display.compare(0, 2, "  ") == 0 && display[10] == '.');
-  }
-  const std::string info = zev::InformationLine(entry);
-  Require(info.size() <= 26);
-  if (!info.empty()) Require(info.front() != ' ' && info.back() != ' ');
+  CheckReaders(entry);
 }
 
 void CheckItems(std::string_view line, std::string_view ext) {
@@ -62,8 +83,7 @@ void CheckItems(std::string_view line, std::string_view ext) {
     Require(item.find(" " + std::string(ext)) != std::string::npos);
     Require(item.front() != ' ' && item.back() != ' ');
     // Whatever the line held, the picker's readers take it.
-    zev::DisplayLine(item);
-    zev::InformationLine(item);
+    CheckReaders(item);
   }
 }
 
@@ -76,8 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string ext2 = (choice >> 2 & 3) == 3 ? "" : Extension(input, (choice >> 2 & 3) + 1);
   const std::string loose = input.Bytes(input.Byte());
   CheckItems(loose, ext1);
-  zev::DisplayLine(loose);
-  zev::InformationLine(loose);
+  CheckReaders(loose);
 
   std::vector<zev::DirectoryEntry> files;
   while (!input.Empty()) {

@@ -20,15 +20,20 @@ bool EndsWith(const std::string& name, const char* extension) {
 }
 
 // An image file is only ever committed whole: an EPROM's contents, a MACH
-// reading, or a conversion.
+// reading, or a conversion. An EPROM reading keeps the board's blocks as they
+// came, behind the two echoes and the type character.
 void CheckWritten(const std::map<std::string, zev::test::MemoryFileStore::File>& before,
-                  const zev::test::MemoryFileStore& files) {
+                  const zev::fuzz::RandomBoard& board, const zev::test::MemoryFileStore& files) {
+  const zev::fuzz::Operation operation = board.Setup().operation;
+  const bool eprom = operation == zev::fuzz::Operation::kReadEpr1 ||
+                     operation == zev::fuzz::Operation::kReadEpr2;
   for (const auto& [name, file] : files.Files()) {
     const auto old = before.find(name);
     if (old != before.end() && old->second.data == file.data) continue;
     const std::size_t size = file.data.size();
     if (EndsWith(name, ".BIN")) {
       Require(size == 8192 || size == 16384 || size == 32768);
+      if (eprom) Require(file.data == board.line().Taken().substr(3, size));
     } else {
       Require(EndsWith(name, ".MAC"));
       Require(size == 9008 || size == 8192 || size == 16384);
@@ -49,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const zev::RuntimeFailure&) {
   } catch (const zev::test::WaitNeverEnds&) {
   }
-  CheckWritten(before, board.files());
+  CheckWritten(before, board, board.files());
   return 0;
 }

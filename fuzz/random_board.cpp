@@ -64,6 +64,7 @@ std::string RandomLine::Read(std::size_t n) {
   if (readFailure_) throw RuntimeFailure(*std::exchange(readFailure_, std::nullopt));
   std::string out = ring_.substr(0, n);
   ring_.erase(0, out.size());
+  taken_ += out;
   return out;
 }
 

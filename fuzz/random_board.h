@@ -31,12 +31,15 @@ class RandomLine : public SerialLink {
   void Arrive(std::string_view bytes) { ring_ += bytes; }
   // The last bytes the host wrote, at most n of them.
   std::string_view LastSent(std::size_t n) const;
+  // Every byte the host has read, in order.
+  const std::string& Taken() const { return taken_; }
   void FailNextRead(ErrorNumber number) { readFailure_ = number; }
   void FailNextWrite(ErrorNumber number) { writeFailure_ = number; }
 
  private:
   std::string ring_;
   std::string sent_;
+  std::string taken_;
   std::optional<ErrorNumber> readFailure_;
   std::optional<ErrorNumber> writeFailure_;
 };
@@ -72,6 +75,7 @@ class RandomBoard {
   const RunSetup& Setup() const { return setup_; }
   Program& program() { return program_; }
   test::MemoryFileStore& files() { return files_; }
+  const RandomLine& line() const { return line_; }
   // The set-up's operation, until it returns or throws.
   void Run();
 
