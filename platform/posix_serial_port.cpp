@@ -161,8 +161,12 @@ void PosixSerialPort::Pump() {
 }
 
 void PosixSerialPort::CheckLineErrors() {
+  if (!countsSupported_) return;
   serial_icounter_struct counts{};
-  if (::ioctl(fd_.Get(), TIOCGICOUNT, &counts) != 0) return;  // not a UART: nothing to count
+  if (::ioctl(fd_.Get(), TIOCGICOUNT, &counts) != 0) {
+    countsSupported_ = false;  // not a UART (a pseudo-terminal): nothing to count, ever
+    return;
+  }
   const std::array<int, 4> lineCounts{counts.frame, counts.parity, counts.overrun, counts.brk};
   if (countsKnown_ && lineCounts != lineCounts_) lineError_ = true;
   // Bytes the kernel had to drop because nobody took them in time.

@@ -71,6 +71,7 @@ class PosixSerialPort : public SerialLink {
   bool overflowed_ = false;
   bool lineError_ = false;
   bool countsKnown_ = false;
+  bool countsSupported_ = true;
   std::array<int, 4> lineCounts_{};
   int bufferOverruns_ = 0;
 

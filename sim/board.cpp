@@ -51,7 +51,8 @@ Board::Impl::Impl(BoardConfig c)
 
 void Board::Impl::Receive(char byte, Micros now) {
   received += byte;
-  ready = std::max(ready, input.Next(now).start);
+  // The board acts on a character once it has arrived whole.
+  ready = std::max(ready, input.Next(now).end);
   Dispatch(byte);
 }
 

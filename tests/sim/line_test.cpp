@@ -45,9 +45,10 @@ TEST(BoardPacing, IdentityAt9600) {
   host.now = 2000;
   EXPECT_EQ(host.Send("S"), "SZEV130 V2.001");
   ASSERT_EQ(host.dueTimes.size(), 14u);
-  EXPECT_EQ(host.dueTimes[0], 2000 + 1146);
-  EXPECT_EQ(host.dueTimes[11], 2000 + 13750);  // 12 characters
-  EXPECT_EQ(host.dueTimes[13], 2000 + 16042);  // 14 x 1145.83, rounded up
+  // "S" has arrived at 1146; the answer starts then.
+  EXPECT_EQ(host.dueTimes[0], 2000 + 1146 + 1146);
+  EXPECT_EQ(host.dueTimes[11], 2000 + 1146 + 13750);  // 12 characters
+  EXPECT_EQ(host.dueTimes[13], 2000 + 1146 + 16042);  // 14 x 1145.83, rounded up
 }
 
 TEST(BoardPacing, HostBytesAreSeenOneCharacterApart) {
@@ -55,10 +56,11 @@ TEST(BoardPacing, HostBytesAreSeenOneCharacterApart) {
   config.baud = 9600;
   config.epr1 = BlankEprom(EpromType::k27C64);
   test::Host host(config);
-  // "V1" written at once: "V" seen at 0 and answered by 1146; "1" seen at 1146,
-  // its echo follows at 2292, then the type and the result.
+  // "V1" written at once: "V" has arrived at 1146 and its echo is back by
+  // 2292; "1" has arrived at 2292, its echo follows by 3438, then the type
+  // and the result.
   EXPECT_EQ(host.Send("V1"), "V11O");
-  EXPECT_EQ(host.dueTimes, (std::vector<Micros>{1146, 2292, 3438, 4584}));
+  EXPECT_EQ(host.dueTimes, (std::vector<Micros>{2292, 3438, 4584, 5730}));
 }
 
 TEST(BoardPacing, UnpacedBytesAreDueAtOnce) {
@@ -74,10 +76,10 @@ TEST(BoardPacing, TakeDueHandsOutOnlyWhatHasArrived) {
   config.baud = 9600;
   Board board(config);
   board.Receive('S', 0);
-  EXPECT_EQ(board.NextOutputDue(), 1146);
-  EXPECT_EQ(board.TakeDue(1145), "");
-  EXPECT_EQ(board.TakeDue(2292), "SZ");
-  EXPECT_EQ(board.NextOutputDue(), 3438);
+  EXPECT_EQ(board.NextOutputDue(), 2292);
+  EXPECT_EQ(board.TakeDue(2291), "");
+  EXPECT_EQ(board.TakeDue(3438), "SZ");
+  EXPECT_EQ(board.NextOutputDue(), 4584);
   EXPECT_EQ(board.TakeDue(100000), "EV130 V2.001");
 }
 
