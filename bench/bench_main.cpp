@@ -155,9 +155,6 @@ void AddLineRows(std::vector<Row>& rows, const std::vector<RunFigures>& paced) {
     const double wall = Median(outcomes.Each([](const auto& f) { return f.wallSeconds; }));
     const auto chars = static_cast<std::int64_t>(Median(outcomes.Each(Characters)));
     const double line = LineSeconds(chars, kBaud, info.boardSeconds);
-    // zevboard acts on a host character as it starts to cross, so every turn
-    // of the line is one character shorter than on a real line.
-    const double board = LineSeconds(chars - info.wire.turns, kBaud, info.boardSeconds);
     std::string detail = "wall " + Fixed(wall, 2) + " s / line " + Fixed(line, 2) +
                          " s: " + std::to_string(chars) + " characters";
     if (chars != info.wire.Total()) {
@@ -165,11 +162,7 @@ void AddLineRows(std::vector<Row>& rows, const std::vector<RunFigures>& paced) {
     }
     detail += " x 11 bits at 9600 baud";
     if (info.boardSeconds > 0) detail += " + " + Fixed(info.boardSeconds * 1000, 0) + " ms erase";
-    const double added = wall - board;
-    detail += "; zevboard's pacing alone takes " + Fixed(board, 2) + " s (each of the " +
-              std::to_string(info.wire.turns) + " turns a character short), the console adds " +
-              Fixed(added * 1000, 0) + " ms, " + Fixed((line + added) / line, 3) +
-              " on a line that charges every character; median of " +
+    detail += "; the console adds " + Fixed((wall - line) * 1000, 0) + " ms; median of " +
               Runs(static_cast<int>(outcomes.ok.size())) + outcomes.FailureNote();
     rows.push_back({figure, Fixed(ratio, 3), "<= 1.02", ratio <= kLineGoal, detail});
   }

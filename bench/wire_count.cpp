@@ -11,41 +11,40 @@ constexpr std::int64_t kChecksum = protocol::kChecksumLength;
 constexpr std::int64_t kMachCells = protocol::kMachCells;
 constexpr std::int64_t kMachBlocks = kMachCells / protocol::kMachBlockValues;
 // A command and its echo.
-constexpr WireCount kEchoed{1, 1, 1};
+constexpr WireCount kEchoed{1, 1};
 
 WireCount operator+(WireCount a, WireCount b) {
-  return {a.toBoard + b.toBoard, a.fromBoard + b.fromBoard, a.turns + b.turns};
+  return {a.toBoard + b.toBoard, a.fromBoard + b.fromBoard};
 }
 
 WireCount operator*(std::int64_t n, WireCount a) {
-  return {n * a.toBoard, n * a.fromBoard, n * a.turns};
+  return {n * a.toBoard, n * a.fromBoard};
 }
 
 }  // namespace
 
 WireCount ReadEpromCount(std::int64_t bytes) {
-  const WireCount typeDataChecksum{0, 1 + bytes + kChecksum, 0};
+  const WireCount typeDataChecksum{0, 1 + bytes + kChecksum};
   return 2 * kEchoed + typeDataChecksum;
 }
 
 WireCount ProgramEpromCount(std::int64_t bytes, int algorithmCharacters) {
   const std::int64_t blocks = bytes / static_cast<std::int64_t>(protocol::kEpromBlockSize);
-  const WireCount typeBlankFurther{0, 3, 0};
+  const WireCount typeBlankFurther{0, 3};
   // Data out, checksum back, "O" out, "!" back.
-  const WireCount block{static_cast<std::int64_t>(protocol::kEpromBlockSize) + 1, kChecksum + 1, 2};
-  const WireCount algorithm{0, algorithmCharacters, 0};
+  const WireCount block{static_cast<std::int64_t>(protocol::kEpromBlockSize) + 1, kChecksum + 1};
+  const WireCount algorithm{0, algorithmCharacters};
   return 2 * kEchoed + typeBlankFurther + blocks * block + algorithm;
 }
 
 WireCount ReadMachCount() {
-  const WireCount valuesChecksum{0, kMachCells + kChecksum, 0};
+  const WireCount valuesChecksum{0, kMachCells + kChecksum};
   return 2 * kEchoed + valuesChecksum;
 }
 
 WireCount ProgramMachCount() {
-  const WireCount erasedGoAhead{0, 2, 0};
-  const WireCount block{static_cast<std::int64_t>(protocol::kMachBlockValues) + 1, kChecksum + 1,
-                        2};
+  const WireCount erasedGoAhead{0, 2};
+  const WireCount block{static_cast<std::int64_t>(protocol::kMachBlockValues) + 1, kChecksum + 1};
   return 2 * kEchoed + erasedGoAhead + kMachBlocks * block + ReadMachCount();
 }
 

@@ -9,8 +9,6 @@ namespace zev::bench {
 struct WireCount {
   std::int64_t toBoard = 0;
   std::int64_t fromBoard = 0;
-  // Times the line turns round: the host sends, then waits for the board.
-  std::int64_t turns = 0;
   std::int64_t Total() const { return toBoard + fromBoard; }
   bool operator==(const WireCount&) const = default;
 };
