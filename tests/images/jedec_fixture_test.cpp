@@ -12,9 +12,12 @@
 
 #include "images/jedec.h"
 #include "images/jedec_image.h"
+#include "tests/support/scenario.h"
 
 namespace zev {
 namespace {
+
+using test::StringFile;
 
 namespace fs = std::filesystem;
 
@@ -40,20 +43,6 @@ std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-class StringFile : public InputFile {
- public:
-  explicit StringFile(std::string data) : data_(std::move(data)) {}
-  std::string Read(std::size_t n) override {
-    std::string out = data_.substr(std::min(at_, data_.size()), n);
-    at_ += out.size();
-    return out;
-  }
-
- private:
-  std::string data_;
-  std::size_t at_ = 0;
-};
 
 // The text lines of the file that begin with "L", split here at CR LF on
 // their own: these files have one fuse line per text line.

@@ -7,8 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scenario.h"
+
 namespace zev {
 namespace {
+
+using test::StringFile;
 
 std::string Padded(std::string text) {
   text.resize(kFuseLineWidth, ' ');
@@ -22,21 +26,6 @@ FuseLines ReadInPieces(std::string_view text, std::size_t piece) {
   reader.Finish();
   return reader.TakeLines();
 }
-
-// A file handed out in reads of the size asked for.
-class StringFile : public InputFile {
- public:
-  explicit StringFile(std::string data) : data_(std::move(data)) {}
-  std::string Read(std::size_t n) override {
-    std::string out = data_.substr(std::min(at_, data_.size()), n);
-    at_ += out.size();
-    return out;
-  }
-
- private:
-  std::string data_;
-  std::size_t at_ = 0;
-};
 
 TEST(FuseLineReader, KeepsTheItemsThatBeginWithL) {
   struct Case {

@@ -112,19 +112,11 @@ void VirtualWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
   }
 }
 
-class MemoryInputFile : public InputFile {
- public:
-  explicit MemoryInputFile(std::string data) : data_(std::move(data)) {}
-  std::string Read(std::size_t n) override {
-    std::string out = data_.substr(std::min(at_, data_.size()), n);
-    at_ += out.size();
-    return out;
-  }
-
- private:
-  std::string data_;
-  std::size_t at_ = 0;
-};
+std::string StringFile::Read(std::size_t n) {
+  std::string out = data_.substr(std::min(at_, data_.size()), n);
+  at_ += out.size();
+  return out;
+}
 
 class MemoryOutputFile : public OutputFile {
  public:
@@ -163,7 +155,7 @@ std::unique_ptr<InputFile> MemoryFileStore::OpenRead(const std::string& name) {
                          [&](const auto& entry) { return Lower(entry.first) == Lower(name); });
   }
   if (found == files_.end()) throw RuntimeFailure(ErrorNumber::kFileNotFound, name);
-  return std::make_unique<MemoryInputFile>(found->second.data);
+  return std::make_unique<StringFile>(found->second.data);
 }
 
 std::unique_ptr<OutputFile> MemoryFileStore::Create(const std::string& name) {
