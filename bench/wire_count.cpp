@@ -17,9 +17,7 @@ WireCount operator+(WireCount a, WireCount b) {
   return {a.toBoard + b.toBoard, a.fromBoard + b.fromBoard};
 }
 
-WireCount operator*(std::int64_t n, WireCount a) {
-  return {n * a.toBoard, n * a.fromBoard};
-}
+WireCount operator*(std::int64_t n, WireCount a) { return {n * a.toBoard, n * a.fromBoard}; }
 
 }  // namespace
 

@@ -90,8 +90,8 @@ void ReportSuccess(Program& p, std::string_view message) {
 }
 
 void ErrorBeep(Program& p) {
-  p.io.tones.Play({{2500, 2}, {20000, 1}, {2500, 2}, {20000, 1}, {2500, 2}, {20000, 1},
-                   {2500, 2}, {20000, 1}});
+  p.io.tones.Play(
+      {{2500, 2}, {20000, 1}, {2500, 2}, {20000, 1}, {2500, 2}, {20000, 1}, {2500, 2}, {20000, 1}});
 }
 
 void SuccessTune(Program& p) {

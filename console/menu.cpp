@@ -88,17 +88,42 @@ void Dispatch(Program& p, const Operations& ops, int choice) {
       p.screen().SetColours(7, 0);
       p.screen().Clear();
       throw ProgramExit(0);
-    case 2: run(ops.convertJedec); break;
-    case 3: run(ops.readDevice, 1); break;
-    case 4: case 14: run(ops.readDevice, 2); break;
-    case 5: run(ops.readDevice, 3); break;
-    case 6: case 12: run(ops.programEpr2); break;
-    case 7: case 13: run(ops.programMach); break;
-    case 8: run(ops.blankCheck, 1); break;
-    case 9: case 15: run(ops.blankCheck, 2); break;
-    case 10: run(ops.blankCheck, 3); break;
-    case 11: run(ops.eraseMach); break;
-    default: break;
+    case 2:
+      run(ops.convertJedec);
+      break;
+    case 3:
+      run(ops.readDevice, 1);
+      break;
+    case 4:
+    case 14:
+      run(ops.readDevice, 2);
+      break;
+    case 5:
+      run(ops.readDevice, 3);
+      break;
+    case 6:
+    case 12:
+      run(ops.programEpr2);
+      break;
+    case 7:
+    case 13:
+      run(ops.programMach);
+      break;
+    case 8:
+      run(ops.blankCheck, 1);
+      break;
+    case 9:
+    case 15:
+      run(ops.blankCheck, 2);
+      break;
+    case 10:
+      run(ops.blankCheck, 3);
+      break;
+    case 11:
+      run(ops.eraseMach);
+      break;
+    default:
+      break;
   }
 }
 

@@ -8,29 +8,29 @@
 namespace zev::protocol {
 
 // Commands, host to board. None is followed by a line end.
-constexpr char kLinkCheck = '?';     // any one character back
-constexpr char kIdentify = 'S';      // ack, 12-character identity, switch character
-constexpr char kProgram = 'P';       // echoed; then the device to program
-constexpr char kProgramEpr2 = '2';   // after P: echoed, then type, blank test, one more
-constexpr char kProgramMach = 'M';   // after P: echoed (130), erase, go-ahead, MACH blocks
+constexpr char kLinkCheck = '?';             // any one character back
+constexpr char kIdentify = 'S';              // ack, 12-character identity, switch character
+constexpr char kProgram = 'P';               // echoed; then the device to program
+constexpr char kProgramEpr2 = '2';           // after P: echoed, then type, blank test, one more
+constexpr char kProgramMach = 'M';           // after P: echoed (130), erase, go-ahead, MACH blocks
 constexpr char kProgramMachProtected = 'R';  // after P on a 131 board: as M, protection set
-constexpr char kBlankCheck = 'V';    // echoed; then the device to check
-constexpr char kRead = 'L';          // echoed; then the device to read
-constexpr char kDeviceEpr1 = '1';    // after V or L
-constexpr char kDeviceEpr2 = '2';    // after V or L
-constexpr char kDeviceMach = 'M';    // after V or L
-constexpr char kErase = 'E';         // one character, then the erase result
+constexpr char kBlankCheck = 'V';            // echoed; then the device to check
+constexpr char kRead = 'L';                  // echoed; then the device to read
+constexpr char kDeviceEpr1 = '1';            // after V or L
+constexpr char kDeviceEpr2 = '2';            // after V or L
+constexpr char kDeviceMach = 'M';            // after V or L
+constexpr char kErase = 'E';                 // one character, then the erase result
 
 // Host answers after a block checksum.
 constexpr char kChecksumGood = 'O';
 constexpr char kChecksumBad = 'N';
 
 // Replies, board to host.
-constexpr char kYes = 'O';           // blank, erased, finished
-constexpr char kNo = 'N';            // not blank, erase attempt failed
-constexpr char kWrongSwitch = '0';   // switches in a wrong position; also "programming failed"
-constexpr char kNextBlock = '!';     // block programmed, send the next
-constexpr char kAlgorithm2 = '2';    // programming algorithm in use, reported during a block
+constexpr char kYes = 'O';          // blank, erased, finished
+constexpr char kNo = 'N';           // not blank, erase attempt failed
+constexpr char kWrongSwitch = '0';  // switches in a wrong position; also "programming failed"
+constexpr char kNextBlock = '!';    // block programmed, send the next
+constexpr char kAlgorithm2 = '2';   // programming algorithm in use, reported during a block
 constexpr char kAlgorithm3 = '3';
 constexpr char kType27C64 = '1';
 constexpr char kType27C128 = '2';
@@ -42,10 +42,10 @@ constexpr std::size_t kIdentityLength = 12;
 constexpr std::size_t kChecksumLength = 4;
 constexpr std::size_t kAddressLength = 4;
 
-constexpr std::size_t kEpromBlockSize = 64;    // programming block
-constexpr std::size_t kReadBlockSize = 256;    // reading block
+constexpr std::size_t kEpromBlockSize = 64;  // programming block
+constexpr std::size_t kReadBlockSize = 256;  // reading block
 constexpr std::size_t kMachBlockValues = 72;
-constexpr std::size_t kMachCells = 4392;       // 61 rows of 72
+constexpr std::size_t kMachCells = 4392;  // 61 rows of 72
 
 // The exchanges, one row a command, as the host runs them.
 struct Exchange {
@@ -63,7 +63,8 @@ constexpr std::array<Exchange, 16> kExchanges = {{
     {"O after a checksum", "!, O, 2, 3 or 0", "next block or the end"},
     {"N after a checksum", "nothing", "the run stops"},
     {"V", "V", "1, 2 or M"},
-    {"1, 2 or M after V", "the same character", "EPROM: 0 or type, O or N and an address; MACH: 0, O or N"},
+    {"1, 2 or M after V", "the same character",
+     "EPROM: 0 or type, O or N and an address; MACH: 0, O or N"},
     {"L", "L", "1, 2 or M"},
     {"1 or 2 after L", "one character", "type, 256-byte blocks, 4 checksum digits"},
     {"M after L", "M", "4392 values, 4 checksum digits"},

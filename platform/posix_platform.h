@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "platform/platform.h"
 #include "platform/curses_terminal.h"
 #include "platform/event_loop.h"
+#include "platform/platform.h"
 #include "platform/posix_clock.h"
 #include "platform/posix_file_store.h"
 #include "platform/posix_serial_port.h"

@@ -16,8 +16,8 @@ TEST(CentredColumn, HalvesGoToTheEvenNeighbour) {
     std::size_t length;
     int column;
   };
-  const Case kCases[] = {{19, 30}, {21, 30}, {22, 29}, {23, 28}, {25, 28}, {78, 1}, {18, 31},
-                         {17, 32}, {39, 20}, {35, 22}};
+  const Case kCases[] = {{19, 30}, {21, 30}, {22, 29}, {23, 28}, {25, 28},
+                         {78, 1},  {18, 31}, {17, 32}, {39, 20}, {35, 22}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.length);
     EXPECT_EQ(CentredColumn(c.length), c.column);
@@ -57,8 +57,12 @@ TEST(PressAnyKey, EndsOnFOrLowerFOnly) {
     std::string key;
     bool ends;
   };
-  const Case kCases[] = {{"F", true},  {"f", true},  {" ", false}, {"\r", false},
-                         {ExtendedKey(scan::kF1), false}, {ExtendedKey(scan::kUp), false}};
+  const Case kCases[] = {{"F", true},
+                         {"f", true},
+                         {" ", false},
+                         {"\r", false},
+                         {ExtendedKey(scan::kF1), false},
+                         {ExtendedKey(scan::kUp), false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.key);
     Scenario s;

@@ -31,10 +31,9 @@ TEST(PortArgument, IsAContiguousPieceOf1234) {
     std::string_view typed;
     bool accepted;
   };
-  const Case kCases[] = {{"", true},    {"1", true},   {"   1", true}, {"4", true},
-                         {"12", true},  {"234", true}, {"1234", true}, {"5", false},
-                         {"0", false},  {"A", false},  {"3 ", false}, {"COM2", false},
-                         {"13", false}, {"21", false}};
+  const Case kCases[] = {{"", true},    {"1", true},     {"   1", true}, {"4", true},  {"12", true},
+                         {"234", true}, {"1234", true},  {"5", false},   {"0", false}, {"A", false},
+                         {"3 ", false}, {"COM2", false}, {"13", false},  {"21", false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.typed));
     EXPECT_EQ(PortArgumentAccepted(NormaliseArgument(c.typed)), c.accepted);
@@ -191,10 +190,10 @@ TEST(Menu, EveryKeyReachesItsOperationInEitherCase) {
     Call call;
   };
   const Case kCases[] = {
-      {"1", {"read", 1}},    {"2", {"read", 2}},     {"l", {"read", 2}},    {"L", {"read", 2}},
-      {"3", {"read", 3}},    {"4", {"epr2", 0}},     {"p", {"epr2", 0}},    {"5", {"mach", 0}},
-      {"m", {"mach", 0}},    {"6", {"blank", 1}},    {"7", {"blank", 2}},   {"v", {"blank", 2}},
-      {"8", {"blank", 3}},   {"e", {"erase", 0}},    {"c", {"jedec", 0}},
+      {"1", {"read", 1}},  {"2", {"read", 2}},  {"l", {"read", 2}},  {"L", {"read", 2}},
+      {"3", {"read", 3}},  {"4", {"epr2", 0}},  {"p", {"epr2", 0}},  {"5", {"mach", 0}},
+      {"m", {"mach", 0}},  {"6", {"blank", 1}}, {"7", {"blank", 2}}, {"v", {"blank", 2}},
+      {"8", {"blank", 3}}, {"e", {"erase", 0}}, {"c", {"jedec", 0}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.key);

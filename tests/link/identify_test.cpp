@@ -18,8 +18,10 @@ TEST(IdentifyBoard, ResultAndVersionByIdentityAndSwitch) {
     std::string reply;
     std::string version;
   };
-  const Case kCases[] = {{130, false, "O", ""}, {131, false, "O", "V2.00"},
-                         {130, true, "N", ""},  {131, true, "N", "V2.00"}};
+  const Case kCases[] = {{130, false, "O", ""},
+                         {131, false, "O", "V2.00"},
+                         {130, true, "N", ""},
+                         {131, true, "N", "V2.00"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.model * 10 + c.switchWrong);
     sim::BoardConfig config;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace zev::test {
 
 namespace {
@@ -103,8 +102,8 @@ void VirtualWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
       consider(keys_.NextTimedKey());
     }
     if (!next) {
-      throw WaitNeverEnds(std::string("the program waits for ") +
-                          (wake.key ? "a key" : "") + (wake.key && wake.bytes ? " or " : "") +
+      throw WaitNeverEnds(std::string("the program waits for ") + (wake.key ? "a key" : "") +
+                          (wake.key && wake.bytes ? " or " : "") +
                           (wake.bytes ? std::to_string(wake.bytes) + " board byte(s)" : "") +
                           " that never come; screen:\n" + screen_.Dump());
     }
@@ -128,9 +127,7 @@ class MemoryOutputFile : public OutputFile {
     }
     data_ += bytes;
   }
-  void Commit() override {
-    store_.files_[name_] = {std::move(data_), store_.nextModified_++};
-  }
+  void Commit() override { store_.files_[name_] = {std::move(data_), store_.nextModified_++}; }
 
  private:
   MemoryFileStore& store_;
