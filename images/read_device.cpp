@@ -82,7 +82,7 @@ std::string AskName(Program& p, Device device) {
 
   const std::string typed = EnterFileName(p);
   if (typed.empty()) return {};
-  const std::string name = ImageFileName(typed, device == Device::kMach ? ".MAC" : ".BIN");
+  std::string name = ImageFileName(typed, device == Device::kMach ? ".MAC" : ".BIN");
   s.SetColours(11, 0);
   for (int row : {10, 12, 14}) Blank(p, row, 75);
   s.SetColours(13, 1);

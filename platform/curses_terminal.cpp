@@ -255,7 +255,7 @@ void CursesTerminal::DrawCell(int row, int col, const Cell& cell) {
 }
 
 int CursesTerminal::PairFor(int fg, int bg) {
-  short& pair = pairs_[static_cast<std::size_t>(fg * 16 + bg)];
+  short& pair = pairs_[static_cast<std::size_t>(fg) * 16 + static_cast<std::size_t>(bg)];
   if (pair == 0 && nextPair_ < COLOR_PAIRS) {
     pair = static_cast<short>(nextPair_++);
     init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));

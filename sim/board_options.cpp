@@ -341,7 +341,7 @@ ParsedOptions ParseBoardOptions(const std::vector<std::string>& args, const File
       value = args[++i];
     }
     if (std::string error = option->apply(options, value, readFile); !error.empty()) {
-      return {std::nullopt, name + ": " + error};
+      return {std::nullopt, name + ": " + std::move(error)};
     }
   }
   return {options, {}};
