@@ -138,19 +138,24 @@ void Board::Impl::ProgramWhat(char byte) {
   }
 }
 
+const EpromSocket* Board::Impl::AnswerSocket(char command, char device) {
+  const std::string name{command, device};
+  if (!Acknowledge(name, device)) return nullptr;
+  const EpromSocket& socket = device == protocol::kDeviceEpr1 ? config.epr1 : config.epr2;
+  if (config.switchWrong || socket.type == EpromType::kEmpty) {
+    Emit(protocol::kWrongSwitch);
+    return nullptr;
+  }
+  Emit(TypeCharacter(socket));
+  return &socket;
+}
+
 void Board::Impl::VerifyWhat(char byte) {
   state = State::kIdle;
   if (byte == protocol::kDeviceEpr1 || byte == protocol::kDeviceEpr2) {
-    if (!Acknowledge(byte == protocol::kDeviceEpr1 ? "V1" : "V2", byte)) {
-      return;
-    }
-    const EpromSocket& socket = byte == protocol::kDeviceEpr1 ? config.epr1 : config.epr2;
-    if (config.switchWrong || socket.type == EpromType::kEmpty) {
-      Emit(protocol::kWrongSwitch);
-      return;
-    }
-    Emit(TypeCharacter(socket));
-    const std::size_t first = socket.contents.find_first_not_of(kErased);
+    const EpromSocket* socket = AnswerSocket(protocol::kBlankCheck, byte);
+    if (socket == nullptr) return;
+    const std::size_t first = socket->contents.find_first_not_of(kErased);
     if (first == std::string::npos) {
       Emit(protocol::kYes);
     } else {
@@ -176,17 +181,10 @@ void Board::Impl::VerifyWhat(char byte) {
 void Board::Impl::ReadWhat(char byte) {
   state = State::kIdle;
   if (byte == protocol::kDeviceEpr1 || byte == protocol::kDeviceEpr2) {
-    if (!Acknowledge(byte == protocol::kDeviceEpr1 ? "L1" : "L2", byte)) {
-      return;
-    }
-    const EpromSocket& socket = byte == protocol::kDeviceEpr1 ? config.epr1 : config.epr2;
-    if (config.switchWrong || socket.type == EpromType::kEmpty) {
-      Emit(protocol::kWrongSwitch);
-      return;
-    }
-    Emit(TypeCharacter(socket));
-    Emit(socket.contents);
-    Emit(Checksum(SumOf(socket.contents), false));
+    const EpromSocket* socket = AnswerSocket(protocol::kRead, byte);
+    if (socket == nullptr) return;
+    Emit(socket->contents);
+    Emit(Checksum(SumOf(socket->contents), false));
   } else if (byte == protocol::kDeviceMach) {
     if (!Acknowledge("LM", byte)) {
       return;

@@ -55,6 +55,9 @@ struct Board::Impl {
   // The echo (or acknowledgement) of a named command, with its faults; false
   // when the board is to say nothing more of this exchange.
   bool Acknowledge(const std::string& name, char echo);
+  // After "V" or "L" and "1"/"2": the echo, then "0" for a wrong switch or
+  // an empty socket, else the type character; the socket to go on with.
+  const EpromSocket* AnswerSocket(char command, char device);
   // The 4 hex digits of a sum, off by one when `wrong`.
   std::string Checksum(std::uint32_t sum, bool wrong) const;
   // The type character reported for an EPROM that is in its socket.
