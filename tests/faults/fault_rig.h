@@ -13,6 +13,7 @@
 
 #include "console/main_loop.h"
 #include "sim/board.h"
+#include "tests/support/checks.h"
 #include "tests/support/scenario.h"
 
 namespace zev::test {
@@ -82,32 +83,6 @@ class Rig {
   Platform platform_;
   Program program_;
 };
-
-// .MAC images of a device whose read-order values are `read`, by the layout
-// rules with P[r][j] = R[r][71 - j]: pair j of row r is the complemented
-// P[r][j], then R[r][j], with 216 bytes 0xFF behind (130); byte j is
-// P[r][j] * 16 + R[r][j], with 3792 bytes 0 behind (131).
-inline std::string Mac130File(const std::vector<std::uint8_t>& read) {
-  std::string file = "ZEV130 N";
-  for (std::size_t r = 0; r < 61; ++r) {
-    for (std::size_t j = 0; j < 72; ++j) {
-      const int programmed = read[72 * r + 71 - j];
-      file += static_cast<char>((15 - programmed) * 16 + programmed);
-      file += static_cast<char>(read[72 * r + j]);
-    }
-  }
-  return file + std::string(216, '\xFF');
-}
-
-inline std::string Mac131File(const std::vector<std::uint8_t>& read) {
-  std::string file = "ZEV131 N";
-  for (std::size_t r = 0; r < 61; ++r) {
-    for (std::size_t j = 0; j < 72; ++j) {
-      file += static_cast<char>(read[72 * r + 71 - j] * 16 + read[72 * r + j]);
-    }
-  }
-  return file + std::string(3792, '\0');
-}
 
 // 64 bytes 0xC3 sum to 0x30C0: a block checksum with a letter in it, so a
 // board that answers in lower case is caught on the first block.

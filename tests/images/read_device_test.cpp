@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/main_loop.h"
+#include "tests/support/checks.h"
 #include "tests/support/scenario.h"
 
 namespace zev {
@@ -24,31 +25,6 @@ std::string Rules(int n) {
 
 std::string Banner(std::string_view title, int rulesAfter) {
   return " " + Rules(12) + std::string(title) + Rules(rulesAfter) + " ";
-}
-
-// The .MAC files of a device reading, straight from the layout rules: pair j of
-// row r holds the complemented P[r][j] = R[r][71 - j], then R[r][j] (130); byte j
-// holds P[r][j] * 16 + R[r][j] (131).
-std::string Expected130File(const std::vector<std::uint8_t>& read) {
-  std::string file = "ZEV130 N";
-  for (std::size_t r = 0; r < 61; ++r) {
-    for (std::size_t j = 0; j < 72; ++j) {
-      const int programmed = read[72 * r + 71 - j];
-      file += static_cast<char>((15 - programmed) * 16 + programmed);
-      file += static_cast<char>(read[72 * r + j]);
-    }
-  }
-  return file + std::string(216, '\xFF');
-}
-
-std::string Expected131File(const std::vector<std::uint8_t>& read, char flag) {
-  std::string file = std::string("ZEV131 ") + flag;
-  for (std::size_t r = 0; r < 61; ++r) {
-    for (std::size_t j = 0; j < 72; ++j) {
-      file += static_cast<char>(read[72 * r + 71 - j] * 16 + read[72 * r + j]);
-    }
-  }
-  return file + std::string(3792, '\0');
 }
 
 sim::BoardConfig WithEproms(EpromType type) {
@@ -187,7 +163,7 @@ TEST(ReadDevice, MachOnA130BoardIsMirroredAndComplemented) {
   ASSERT_TRUE(s.files().Has("ABC.MAC"));
   const std::string& file = s.files().Get("ABC.MAC");
   ASSERT_EQ(file.size(), 9008u);
-  EXPECT_EQ(file, Expected130File(sim::PatternMach()));
+  EXPECT_EQ(file, test::Mac130File(sim::PatternMach()));
   // By hand: row 0 reads 3 at position 0 and (7 * 71 + 3) mod 16 = 4 at 71.
   EXPECT_EQ(file.substr(8, 2), "\xB4\x03");
   EXPECT_EQ(file.substr(8 + 142, 2), "\xC3\x04");
@@ -236,7 +212,7 @@ TEST(ReadDevice, MachOnA131BoardCarriesTheProtectionFlag) {
     const std::string& file = s.files().Get("M131.MAC");
     ASSERT_EQ(file.size(), 8192u);
     EXPECT_EQ(file.substr(0, 8), std::string("ZEV131 ") + c.flag);
-    EXPECT_EQ(file, Expected131File(sim::PatternMach(), c.flag));
+    EXPECT_EQ(file, test::Mac131File(sim::PatternMach(), c.flag));
     // By hand: row 0 programs 4 and reads 3 at position 0, the reverse at 71.
     EXPECT_EQ(file[8], '\x43');
     EXPECT_EQ(file[8 + 71], '\x34');

@@ -24,35 +24,6 @@ constexpr int kRows = 61;
 constexpr int kRowCells = 72;
 constexpr std::size_t kCells = 4392;
 
-// A 130 file: "ZEV130 N", then per row r and position j the complemented
-// programming byte of P[r][j] = R[r][71 - j] and the read value R[r][j], then
-// 216 bytes 0xFF.
-inline std::string Mac130File(const std::vector<std::uint8_t>& readOrder) {
-  std::string file = "ZEV130 N";
-  for (int r = 0; r < kRows; ++r) {
-    for (int j = 0; j < kRowCells; ++j) {
-      const int programmed = readOrder[static_cast<std::size_t>(r * kRowCells + kRowCells - 1 - j)];
-      file += static_cast<char>((15 - programmed) * 16 + programmed);
-      file += static_cast<char>(readOrder[static_cast<std::size_t>(r * kRowCells + j)]);
-    }
-  }
-  return file + std::string(216, '\xFF');
-}
-
-// A 131 file: "ZEV131 " and the flag, then byte j of row r = P[r][j] * 16 +
-// R[r][j], then 3792 bytes 0x00.
-inline std::string Mac131File(const std::vector<std::uint8_t>& readOrder, char flag = 'N') {
-  std::string file = std::string("ZEV131 ") + flag;
-  for (int r = 0; r < kRows; ++r) {
-    for (int j = 0; j < kRowCells; ++j) {
-      const int programmed = readOrder[static_cast<std::size_t>(r * kRowCells + kRowCells - 1 - j)];
-      const int read = readOrder[static_cast<std::size_t>(r * kRowCells + j)];
-      file += static_cast<char>(programmed * 16 + read);
-    }
-  }
-  return file + std::string(3792, '\0');
-}
-
 // The image of a device whose values are all `value`, for the board's variant.
 inline std::string UniformImageFile(int model, std::uint8_t value) {
   const std::vector<std::uint8_t> values(kCells, value);
