@@ -65,10 +65,10 @@ constexpr int kEchoSum64 = 32;
 constexpr int kEchoSum72 = 33;
 
 // Other parameters: 0..39 a key of kKeys; then these.
-constexpr int kKeyByte = 40;        // the byte that follows is a character key
-constexpr int kKeyExtended = 41;    // the byte that follows is a scan code
-constexpr int kToDeadline = 42;     // time runs to the wait's deadline
-constexpr int kFirstStep = 43;      // 43..53: time runs 10 ms * 2^(p - 43)
+constexpr int kKeyByte = 40;      // the byte that follows is a character key
+constexpr int kKeyExtended = 41;  // the byte that follows is a scan code
+constexpr int kToDeadline = 42;   // time runs to the wait's deadline
+constexpr int kFirstStep = 43;    // 43..53: time runs 10 ms * 2^(p - 43)
 constexpr int kLastStep = 53;
 constexpr int kFailRead57 = 54;
 constexpr int kFailRead69 = 55;
@@ -76,11 +76,11 @@ constexpr int kFailWrite24 = 56;
 constexpr Micros kStepUnit = 10 * kMicrosPerMilli;
 
 constexpr std::array<std::string_view, 40> kKeys = {{
-    "\r", "\x1B", "\b", " ", "F", "f", "O", "N", "o", "Q",
-    "1", "2", "3", "4", "5", "6", "7", "8", "E", "P",
-    "M", "L", "V", "R", "C", "A", "z", ",", ".", "/",
-    {"\0H", 2}, {"\0P", 2}, {"\0K", 2}, {"\0M", 2}, {"\0;", 2}, {"\0D", 2},
-    {"\0G", 2}, {"\0O", 2}, {"\0", 1}, "\x7F",
+    "\r",       "\x1B",     "\b",       " ",        "F",        "f",        "O",        "N",
+    "o",        "Q",        "1",        "2",        "3",        "4",        "5",        "6",
+    "7",        "8",        "E",        "P",        "M",        "L",        "V",        "R",
+    "C",        "A",        "z",        ",",        ".",        "/",        {"\0H", 2}, {"\0P", 2},
+    {"\0K", 2}, {"\0M", 2}, {"\0;", 2}, {"\0D", 2}, {"\0G", 2}, {"\0O", 2}, {"\0", 1},  "\x7F",
 }};
 
 constexpr std::uint8_t Event(EventKind kind, int parameter) {

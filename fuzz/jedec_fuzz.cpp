@@ -87,10 +87,10 @@ std::vector<int> Programmed(const zev::FuseLines& lines) {
     for (int j = 0; j < zev::kMachRowCells; ++j) {
       const int m = j - 4;  // rows 52 to 60: 16 cells a line, 4 copies a column
       const int g = r - zev::kFuseRows;
-      image.push_back(r < zev::kFuseRows      ? Nibble(lines, j, zev::kFirstFuseColumn + r)
+      image.push_back(r < zev::kFuseRows   ? Nibble(lines, j, zev::kFirstFuseColumn + r)
                       : (j < 4 || j >= 68) ? 15
-                                             : Nibble(lines, 72 + m / 16,
-                                                      zev::kFirstFuseColumn + g + 9 * (m % 16 / 4)));
+                                           : Nibble(lines, 72 + m / 16,
+                                                    zev::kFirstFuseColumn + g + 9 * (m % 16 / 4)));
     }
   }
   return image;
@@ -98,8 +98,7 @@ std::vector<int> Programmed(const zev::FuseLines& lines) {
 
 void CheckFile(const std::string& file, const std::vector<int>& image, bool board131,
                bool protection) {
-  Require(file.size() ==
-          (board131 ? zev::kConverted131FileSize : zev::kConverted130FileSize));
+  Require(file.size() == (board131 ? zev::kConverted131FileSize : zev::kConverted130FileSize));
   Require(file.substr(0, 7) == (board131 ? "ZEV131 " : "ZEV130 "));
   Require(file[7] == (protection ? 'O' : 'N'));
   const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(file[at]); };

@@ -64,8 +64,8 @@ void CheckReaders(std::string_view entry) {
     Require(display.empty());
   } else {
     const std::string_view columns = entry.size() >= 10 ? entry.substr(9, 3) : "";
-    Require(display == "  " + Padded(entry.substr(0, entry.find(' ')), 8) + "." +
-                           Padded(columns, 3) + "  ");
+    Require(display ==
+            "  " + Padded(entry.substr(0, entry.find(' ')), 8) + "." + Padded(columns, 3) + "  ");
   }
   const std::string info = zev::InformationLine(entry);
   Require(info == (entry.size() >= 15 ? Trimmed(entry.substr(14, 26)) : ""));

@@ -93,15 +93,15 @@ class RecordingKeyboard : public Keyboard {
 // becomes a wait to its deadline.
 class RecordingWaiter : public Waiter {
  public:
-  RecordingWaiter(test::VirtualWaiter& inner, test::FakeClock& clock,
-                  test::ScriptedKeyboard& keys, test::SimLine& line, EventWriter& events)
+  RecordingWaiter(test::VirtualWaiter& inner, test::FakeClock& clock, test::ScriptedKeyboard& keys,
+                  test::SimLine& line, EventWriter& events)
       : inner_(inner), clock_(clock), keys_(keys), line_(line), events_(events) {}
   void Wait(WakeOn wake, std::optional<Micros> deadline) override {
     const Micros start = clock_.Now();
     inner_.Wait(wake, deadline);
     if (wake.bytes == 0 && !wake.key) return;
-    const bool woken = (wake.key && keys_.KeyWaiting()) ||
-                       (wake.bytes > 0 && line_.BytesWaiting() >= wake.bytes);
+    const bool woken =
+        (wake.key && keys_.KeyWaiting()) || (wake.bytes > 0 && line_.BytesWaiting() >= wake.bytes);
     if (!woken && deadline && clock_.Now() >= *deadline) {
       events_.ToDeadline();
     } else {
@@ -153,8 +153,8 @@ std::string Record(const Recording& r) {
 }
 
 // The picker's keys to choose a file: Down to its entry, then Enter.
-std::vector<std::string> Choose(const RunSetup& setup, std::string_view ext1,
-                                std::string_view ext2, const std::string& name) {
+std::vector<std::string> Choose(const RunSetup& setup, std::string_view ext1, std::string_view ext2,
+                                const std::string& name) {
   test::MemoryFileStore files;
   PutFiles(files, setup);
   const Listing listing =
@@ -321,9 +321,11 @@ void WriteAll(const fs::path& out, const std::vector<std::string>& jedecFixtures
   }
 
   const fs::path listing = out / "listing_fuzz";
-  WriteSeed(listing, "bin_mac", ListingSeed({{"TEST.BIN", 8192}, {"a b,c.mac", 9008},
-                                             {"LONGERNAME.BIN", 123456789}, {".BIN", 0}},
-                                            0x00));
+  WriteSeed(
+      listing, "bin_mac",
+      ListingSeed(
+          {{"TEST.BIN", 8192}, {"a b,c.mac", 9008}, {"LONGERNAME.BIN", 123456789}, {".BIN", 0}},
+          0x00));
   WriteSeed(listing, "jed", ListingSeed({{"M130.JED", 33000}, {"x.jed", 1}}, 0x0E));
 
   const fs::path names = out / "name_entry_fuzz";

@@ -25,8 +25,8 @@ bool EndsWith(const std::string& name, const char* extension) {
 void CheckWritten(const std::map<std::string, zev::test::MemoryFileStore::File>& before,
                   const zev::fuzz::RandomBoard& board, const zev::test::MemoryFileStore& files) {
   const zev::fuzz::Operation operation = board.Setup().operation;
-  const bool eprom = operation == zev::fuzz::Operation::kReadEpr1 ||
-                     operation == zev::fuzz::Operation::kReadEpr2;
+  const bool eprom =
+      operation == zev::fuzz::Operation::kReadEpr1 || operation == zev::fuzz::Operation::kReadEpr2;
   for (const auto& [name, file] : files.Files()) {
     const auto old = before.find(name);
     if (old != before.end() && old->second.data == file.data) continue;

@@ -87,7 +87,8 @@ void RandomWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
     if (wake.bytes > 0 && line_.BytesWaiting() >= wake.bytes) return;
     if (deadline && clock_.Now() >= *deadline) return;
     if (input_.Empty()) {
-      if (!deadline) throw test::WaitNeverEnds("the board and the operator have nothing more to say");
+      if (!deadline)
+        throw test::WaitNeverEnds("the board and the operator have nothing more to say");
       clock_.AdvanceTo(*deadline);
       return;
     }

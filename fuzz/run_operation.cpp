@@ -36,17 +36,28 @@ void RunOperation(Program& p, SerialOpener& opener, const RunSetup& setup) {
   }
   StartAsMenu(p, opener, setup);
   switch (setup.operation) {
-    case Operation::kReadEpr1: return ReadDevice(p, 1);
-    case Operation::kReadEpr2: return ReadDevice(p, 2);
-    case Operation::kReadMach: return ReadDevice(p, 3);
-    case Operation::kBlankEpr1: return BlankCheck(p, 1);
-    case Operation::kBlankEpr2: return BlankCheck(p, 2);
-    case Operation::kBlankMach: return BlankCheck(p, 3);
-    case Operation::kProgramEpr2: return ProgramEpr2(p);
-    case Operation::kProgramMach: return ProgramMach(p);
-    case Operation::kEraseMach: return EraseMach(p);
-    case Operation::kConvertJedec: return ConvertJedec(p);
-    case Operation::kWholeConsole: return;
+    case Operation::kReadEpr1:
+      return ReadDevice(p, 1);
+    case Operation::kReadEpr2:
+      return ReadDevice(p, 2);
+    case Operation::kReadMach:
+      return ReadDevice(p, 3);
+    case Operation::kBlankEpr1:
+      return BlankCheck(p, 1);
+    case Operation::kBlankEpr2:
+      return BlankCheck(p, 2);
+    case Operation::kBlankMach:
+      return BlankCheck(p, 3);
+    case Operation::kProgramEpr2:
+      return ProgramEpr2(p);
+    case Operation::kProgramMach:
+      return ProgramMach(p);
+    case Operation::kEraseMach:
+      return EraseMach(p);
+    case Operation::kConvertJedec:
+      return ConvertJedec(p);
+    case Operation::kWholeConsole:
+      return;
   }
 }
 
