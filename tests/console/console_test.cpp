@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/support/scenario.h"
 
 namespace zev {
@@ -114,6 +116,7 @@ TEST(Formats, NumbersAndChecksums) {
   EXPECT_EQ(NumberText(1), " 1 ");
   EXPECT_EQ(NumberText(128), " 128 ");
   EXPECT_EQ(NumberText(-3), "-3 ");
+  EXPECT_EQ(NumberText(LONG_MIN), "-9223372036854775808 ");
   EXPECT_EQ(RightAligned(7, 4), "   7");
   EXPECT_EQ(RightAligned(4392, 4), "4392");
   EXPECT_EQ(ChecksumText(58), "003A");
