@@ -122,8 +122,8 @@ std::string TitleLine(std::string_view title) {
 
 std::string NumberText(long value) {
   // The magnitude as unsigned, so that even the most negative value has one.
-  const unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
-                                            : static_cast<unsigned long>(value);
+  const unsigned long magnitude =
+      value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   return (value < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
 }
 
