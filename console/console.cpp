@@ -120,6 +120,13 @@ std::string TitleLine(std::string_view title) {
   return line;
 }
 
+void ShowTitleLine(Program& p, std::string_view title) {
+  TextScreen& s = p.screen();
+  s.SetColours(15, 1);
+  s.Locate(2, 1);
+  s.PrintLine(TitleLine(title));
+}
+
 std::string NumberText(long value) {
   // The magnitude as unsigned, so that even the most negative value has one.
   const unsigned long magnitude =

@@ -41,6 +41,8 @@ void NotFoundBeep(Program& p);
 std::string UpperAscii(std::string_view text);
 // A title line: a blank, 12 rules, the title, rules up to 77 cells, a blank.
 std::string TitleLine(std::string_view title);
+// An operation's title line on row 2 in white on blue, with a line end.
+void ShowTitleLine(Program& p, std::string_view title);
 // Numbers as the console prints them: a blank or minus, the digits, a blank.
 std::string NumberText(long value);
 // A number right-aligned in `width` columns.

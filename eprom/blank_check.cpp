@@ -107,10 +107,7 @@ void CheckMach(Program& p) {
 
 void BlankCheck(Program& p, int kind) {
   const CheckKind& check = kKinds.at(static_cast<std::size_t>(kind - 1));
-  TextScreen& s = p.screen();
-  s.SetColours(15, 1);
-  s.Locate(2, 1);
-  s.PrintLine(TitleLine(check.title));
+  ShowTitleLine(p, check.title);
 
   if (!Exchange(p, protocol::kBlankCheck)) return;
   if (!Exchange(p, check.device)) return;

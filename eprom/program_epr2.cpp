@@ -17,9 +17,7 @@ enum class BlockResult { kProgrammed, kFinished, kFailed };
 
 void ShowIntroduction(Program& p) {
   TextScreen& s = p.screen();
-  s.SetColours(15, 1);
-  s.Locate(2, 1);
-  s.PrintLine(TitleLine(" PROGRAMMATION EPROM 2 "));
+  ShowTitleLine(p, " PROGRAMMATION EPROM 2 ");
   s.SetColours(12, 0);
   s.Locate(8, 3);
   s.Print("RAPPEL:");

@@ -36,10 +36,7 @@ void ShowConversionTexts(Program& p, const std::string& imageName) {
 
 void ConvertJedec(Program& p) {
   p.messageColours = {7, 1};
-  TextScreen& s = p.screen();
-  s.SetColours(15, 1);
-  s.Locate(2, 1);
-  s.Print(TitleLine(" CONVERSION FICHIER JED -> BIN "));
+  ShowTitleLine(p, " CONVERSION FICHIER JED -> BIN ");
 
   PickFile(p, "JED", "");
   if (p.chosenFile.empty()) return;

@@ -66,11 +66,9 @@ bool Command(Program& p, char command) {
 // operator gave no name.
 std::string AskName(Program& p, Device device) {
   TextScreen& s = p.screen();
-  s.SetColours(15, 1);
-  s.Locate(2, 1);
-  s.Print(TitleLine(device == Device::kEpr1   ? " LECTURE EPROM 1 (MASTER) "
-                    : device == Device::kEpr2 ? " LECTURE EPROM 2 (COPY) "
-                                              : " LECTURE MACH130 "));
+  ShowTitleLine(p, device == Device::kEpr1   ? " LECTURE EPROM 1 (MASTER) "
+                   : device == Device::kEpr2 ? " LECTURE EPROM 2 (COPY) "
+                                             : " LECTURE MACH130 ");
   s.SetColours(11, 1);
   ShowCentred(p, 10,
               device == Device::kMach ? " TITRE du FICHIER (.MAC) à sauvegarder:"

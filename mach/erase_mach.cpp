@@ -18,9 +18,7 @@ constexpr int kEraseAttempts = 4;
 
 void EraseMach(Program& p) {
   TextScreen& s = p.screen();
-  s.SetColours(15, 1);
-  s.Locate(2, 1);
-  s.PrintLine(TitleLine(" EFFACEMENT DU MACH130 "));
+  ShowTitleLine(p, " EFFACEMENT DU MACH130 ");
 
   for (int attemptsLeft = kEraseAttempts; attemptsLeft > 0; --attemptsLeft) {
     // The acknowledgement's value carries nothing; only its arrival counts.

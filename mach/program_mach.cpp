@@ -79,9 +79,7 @@ bool AwaitSwitch(Program& p) {
 
 void ProgramMach(Program& p) {
   TextScreen& s = p.screen();
-  s.SetColours(15, 1);
-  s.Locate(2, 1);
-  s.PrintLine(TitleLine(" PROGRAMMATEUR DE MACH130 "));
+  ShowTitleLine(p, " PROGRAMMATEUR DE MACH130 ");
 
   PickFile(p, "MAC", "");
   if (p.chosenFile.empty()) return;
