@@ -2,14 +2,23 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/error_number.h"
 
 namespace zev {
 
@@ -22,32 +31,28 @@ constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_
                                                 COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
 
-struct ScanKey {
-  int code;
-  char scan;
-};
+// The PC keyboard's buffer holds 15 keys and drops the rest; a key held
+// down during a long transfer must not queue without limit.
+constexpr std::size_t kPendingKeyLimit = 16;
 
-// Keys without a character, by the PC scan code the program knows them by.
-constexpr ScanKey kScanKeys[] = {
-    {KEY_UP, scan::kUp},
-    {KEY_DOWN, scan::kDown},
-    {KEY_LEFT, scan::kLeft},
-    {KEY_RIGHT, scan::kRight},
-    {KEY_HOME, scan::kHome},
-    {KEY_A1, scan::kHome},
-    {KEY_END, scan::kEnd},
-    {KEY_C1, scan::kEnd},
-    {KEY_PPAGE, scan::kPageUp},
-    {KEY_A3, scan::kPageUp},
-    {KEY_NPAGE, scan::kPageDown},
-    {KEY_C3, scan::kPageDown},
-    {KEY_IC, scan::kInsert},
-    {KEY_DC, scan::kDelete},
-    {KEY_B2, 76},    // keypad 5
-    {KEY_BTAB, 15},  // Shift-Tab
-    {KEY_F(11), scan::kF11},
-    {KEY_F(12), scan::kF12},
-};
+// Refuses what curses would run on blindly: input that is no keyboard (it
+// would spin on end of file), or a terminal that cannot address the cursor.
+void RequireUsableTerminal() {
+  if (!::isatty(STDIN_FILENO)) throw std::runtime_error("standard input is not a terminal");
+  int status = 0;
+  const char* name = std::getenv("TERM");
+  const std::string shown = name == nullptr ? "unset" : "TERM=" + std::string(name);
+  if (name == nullptr || setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    throw std::runtime_error("cannot use this terminal (" + shown + ")");
+  }
+  const char* address = tigetstr("cup");
+  const bool canPlace = address != nullptr && address != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (!canPlace) {
+    throw std::runtime_error("cannot use this terminal (" + shown +
+                             "): it cannot place the cursor");
+  }
+}
 
 void UseUtf8Locale() {
   std::setlocale(LC_ALL, "");
@@ -63,20 +68,33 @@ wchar_t Printable(char32_t ch) {
   return static_cast<wchar_t>(ch);
 }
 
+bool IsBlank(const TextScreen& screen) {
+  for (int r = 1; r <= TextScreen::kRows; ++r) {
+    for (int c = 1; c <= TextScreen::kCols; ++c) {
+      if (screen.At(r, c).ch != U' ' || screen.At(r, c).bg != 0) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-CursesTerminal::CursesTerminal() {
+CursesTerminal::CursesTerminal(const Clock& clock)
+    : clock_(clock), parser_(kEscapeDelayMillis * kMicrosPerMilli) {
   UseUtf8Locale();
+  RequireUsableTerminal();
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) throw std::runtime_error("cannot use this terminal (is TERM set?)");
-  set_escdelay(kEscapeDelayMillis);
+  // Keys are read from the descriptor by the parser, not by curses; curses
+  // must not look at the input to cut a refresh short either.
+  typeahead(-1);
   // cbreak, not raw: Ctrl-C must still raise SIGINT.
   cbreak();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
+  keypad(stdscr, TRUE);  // the keypad's own codes, which the parser knows
   intrflush(stdscr, FALSE);
+  getmaxyx(stdscr, rows_, cols_);
   if (has_colors()) {
     start_color();
     manyColours_ = COLORS >= 16;
@@ -95,7 +113,61 @@ void CursesTerminal::Restore() {
   endwin();
 }
 
-int CursesTerminal::InputFd() const { return fileno(stdin); }
+void CursesTerminal::RestoreShowing(const TextScreen& screen) {
+  if (restored_) return;
+  Render(screen);
+  // Without an alternate screen the terminal keeps showing what was drawn.
+  const bool alternate = enter_ca_mode != nullptr && *enter_ca_mode != '\0';
+  Restore();
+  if (!alternate) return;
+  if (IsBlank(screen)) {
+    putp(clear_screen);
+  } else {
+    PrintRows(screen);
+  }
+  std::fflush(stdout);
+}
+
+void CursesTerminal::PrintRows(const TextScreen& screen) {
+  const int width = std::min(cols_, TextScreen::kCols);
+  for (int r = 1; r <= TextScreen::kRows; ++r) {
+    int last = width;  // blanks at the end of a row on black need not be written
+    while (last > 0 && screen.At(r, last).ch == U' ' && screen.At(r, last).bg == 0) --last;
+    std::optional<std::pair<int, int>> inForce;
+    std::u32string run;
+    const auto flush = [&] {
+      std::fputs(EncodeUtf8(run).c_str(), stdout);
+      run.clear();
+    };
+    for (int c = 1; c <= last; ++c) {
+      const Cell& cell = screen.At(r, c);
+      if (!inForce || inForce->first != cell.fg || inForce->second != cell.bg) {
+        flush();
+        SetAttributes(cell.fg, cell.bg);
+        inForce = {cell.fg, cell.bg};
+      }
+      run += static_cast<char32_t>(Printable(cell.ch));
+    }
+    flush();
+    putp(exit_attribute_mode);
+    std::fputs("\n", stdout);
+  }
+}
+
+void CursesTerminal::SetAttributes(int fg, int bg) {
+  putp(exit_attribute_mode);
+  if (fg >= 16 && enter_blink_mode != nullptr) putp(enter_blink_mode);
+  if (!has_colors()) {
+    if ((bg & 15) != 0 && enter_reverse_mode != nullptr) putp(enter_reverse_mode);
+    return;
+  }
+  const Colours colours = CursesColours(fg, bg);
+  if (colours.bold && enter_bold_mode != nullptr) putp(enter_bold_mode);
+  if (set_a_foreground != nullptr) putp(tiparm(set_a_foreground, colours.fg));
+  if (set_a_background != nullptr) putp(tiparm(set_a_background, colours.bg));
+}
+
+int CursesTerminal::InputFd() const { return STDIN_FILENO; }
 
 std::optional<std::string> CursesTerminal::ReadKey() {
   PumpInput();
@@ -107,65 +179,39 @@ std::optional<std::string> CursesTerminal::ReadKey() {
 
 void CursesTerminal::PumpInput() {
   if (restored_) return;
+  FollowResize();
+  std::vector<std::string> keys;
   for (;;) {
-    wint_t ch = 0;
-    const int kind = get_wch(&ch);
-    if (kind == ERR) return;
-    if (kind == KEY_CODE_YES) {
-      QueueKeyCode(static_cast<int>(ch));
-    } else {
-      QueueCharacter(static_cast<wchar_t>(ch));
-    }
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&ready, 1, 0) != 1) break;
+    char bytes[256];
+    const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    // Without its terminal the program cannot go on.
+    if (got <= 0) throw ProgramExit(128 + SIGHUP);
+    parser_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), clock_.Now(), keys);
+    if (static_cast<std::size_t>(got) < sizeof bytes) break;
+  }
+  parser_.Expire(clock_.Now(), keys);
+  Queue(keys);
+}
+
+void CursesTerminal::Queue(std::vector<std::string>& keys) {
+  for (std::string& key : keys) {
+    if (keys_.size() < kPendingKeyLimit) keys_.push_back(std::move(key));
   }
 }
 
-void CursesTerminal::QueueCharacter(wchar_t ch) {
-  switch (ch) {
-    case L'\0':
-      return;  // Ctrl-Space: nothing the PC would deliver as a character
-    case L'\r':
-    case L'\n':
-      keys_.push_back("\r");
-      return;
-    case 8:
-    case 127:
-      keys_.push_back("\b");
-      return;
-    default:
-      break;
-  }
-  if (ch < 0x80) {
-    keys_.push_back(std::string(1, static_cast<char>(ch)));
+void CursesTerminal::FollowResize() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
     return;
   }
-  // The PC keyboard delivers accented letters as code page 437 bytes.
-  const int byte = UnicodeToCp437(static_cast<char32_t>(ch));
-  if (byte >= 0) keys_.push_back(std::string(1, static_cast<char>(byte)));
-}
-
-void CursesTerminal::QueueKeyCode(int code) {
-  if (code == KEY_RESIZE) {
-    resized_ = true;
-    return;
-  }
-  if (code == KEY_BACKSPACE) {
-    keys_.push_back("\b");
-    return;
-  }
-  if (code == KEY_ENTER) {
-    keys_.push_back("\r");
-    return;
-  }
-  if (code >= KEY_F(1) && code <= KEY_F(10)) {
-    keys_.push_back(ExtendedKey(static_cast<char>(scan::kF1 + (code - KEY_F(1)))));
-    return;
-  }
-  for (const ScanKey& key : kScanKeys) {
-    if (key.code == code) {
-      keys_.push_back(ExtendedKey(key.scan));
-      return;
-    }
-  }
+  if (size.ws_row == rows_ && size.ws_col == cols_) return;
+  rows_ = size.ws_row;
+  cols_ = size.ws_col;
+  resize_term(rows_, cols_);
+  resized_ = true;
 }
 
 bool CursesTerminal::NeedsRender(const TextScreen& screen) const {
@@ -230,20 +276,24 @@ void CursesTerminal::ShowTooSmall(int rows, int cols) {
   doupdate();
 }
 
+CursesTerminal::Colours CursesTerminal::CursesColours(int fg, int bg) const {
+  fg &= 15;
+  bg &= 15;
+  // Eight-colour terminals show a bright foreground in bold and a bright
+  // background in its dim colour.
+  const int bright = manyColours_ ? 8 : 0;
+  return {kCursesColour[fg & 7] + (fg >= 8 ? bright : 0),
+          kCursesColour[bg & 7] + (bg >= 8 ? bright : 0), !manyColours_ && fg >= 8};
+}
+
 void CursesTerminal::DrawCell(int row, int col, const Cell& cell) {
-  const int fg = cell.fg & 15;
-  const int bg = cell.bg & 15;
   attr_t attrs = cell.fg >= 16 ? A_BLINK : A_NORMAL;
   short pair = 0;
   if (has_colors()) {
-    // Eight-colour terminals show a bright foreground in bold and a bright
-    // background in its dim colour.
-    const int extraFg = manyColours_ ? 8 : 0;
-    if (!manyColours_ && fg >= 8) attrs |= A_BOLD;
-    const int cursesFg = kCursesColour[fg & 7] + (fg >= 8 ? extraFg : 0);
-    const int cursesBg = kCursesColour[bg & 7] + (bg >= 8 && manyColours_ ? 8 : 0);
-    pair = static_cast<short>(PairFor(cursesFg, cursesBg));
-  } else if (bg != 0) {
+    const Colours colours = CursesColours(cell.fg, cell.bg);
+    if (colours.bold) attrs |= A_BOLD;
+    pair = static_cast<short>(PairFor(colours.fg, colours.bg));
+  } else if ((cell.bg & 15) != 0) {
     attrs |= A_REVERSE;
   }
   const wchar_t text[2] = {Printable(cell.ch), L'\0'};

@@ -1,15 +1,19 @@
 // The real terminal through ncursesw: renders the TextScreen (only the cells
 // that changed) in the PC's colours, and reads keys into a queue as the PC
-// keyboard would deliver them. The terminal is restored on every way out.
+// keyboard would deliver them. The terminal is restored on every way out, and
+// the last screen stays on it.
 #pragma once
 
 #include <array>
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/terminal_keys.h"
 #include "platform/text_screen.h"
+#include "platform/time.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -17,8 +21,9 @@ namespace zev {
 
 class CursesTerminal : public Keyboard {
  public:
-  // Raises std::runtime_error when there is no usable terminal.
-  CursesTerminal();
+  // Raises std::runtime_error when standard input is not a terminal, or the
+  // terminal cannot place the cursor.
+  explicit CursesTerminal(const Clock& clock);
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
   ~CursesTerminal() override;
@@ -29,12 +34,18 @@ class CursesTerminal : public Keyboard {
   // The descriptor keys arrive on, for poll().
   int InputFd() const;
   // Moves every key the terminal has ready into the queue, without waiting.
+  // Ends the program (as a hang-up) when the terminal has gone.
   void PumpInput();
+  // When a pending Esc must be taken as a key of its own, if one is pending.
+  std::optional<Micros> InputDeadline() const { return parser_.Deadline(); }
   // Whether Render would change anything on the terminal.
   bool NeedsRender(const TextScreen& screen) const;
   void Render(const TextScreen& screen);
   // Gives the terminal back to the shell; safe to call more than once.
   void Restore();
+  // Gives the terminal back with `screen` left on it below what the shell
+  // showed, or a clear terminal when the screen is blank.
+  void RestoreShowing(const TextScreen& screen);
 
  private:
   struct Shown {
@@ -44,13 +55,24 @@ class CursesTerminal : public Keyboard {
     int cursorCol = 0;
   };
 
-  void QueueCharacter(wchar_t ch);
-  void QueueKeyCode(int code);
+  void Queue(std::vector<std::string>& keys);
+  void FollowResize();
+  // Writes the screen's rows with their colours on the shell's screen.
+  void PrintRows(const TextScreen& screen);
   void ShowTooSmall(int rows, int cols);
+  struct Colours {
+    int fg, bg;
+    bool bold;
+  };
+  // The curses colours that show a PC colour pair here.
+  Colours CursesColours(int fg, int bg) const;
+  void SetAttributes(int fg, int bg);
   void DrawCell(int row, int col, const Cell& cell);
   // The curses colour pair and attributes for a PC colour pair.
   int PairFor(int fg, int bg);
 
+  const Clock& clock_;
+  TerminalKeyParser parser_;
   struct screen* screen_ = nullptr;
   std::deque<std::string> keys_;
   Shown shown_;
@@ -59,6 +81,8 @@ class CursesTerminal : public Keyboard {
   bool tooSmall_ = false;  // the window is below 80 x 25 and shows why
   bool restored_ = false;
   bool manyColours_ = false;
+  int rows_ = 0;  // the size curses knows
+  int cols_ = 0;
   std::array<short, 256> pairs_{};
   int nextPair_ = 1;
 };

@@ -117,9 +117,12 @@ void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
       return;
     }
     std::optional<Micros> until = deadline;
-    if (dirty)
-      until = std::min(until.value_or(std::numeric_limits<Micros>::max()),
-                       lastRender_ + kRenderInterval);
+    const auto wakeBy = [&](Micros t) {
+      until = std::min(until.value_or(std::numeric_limits<Micros>::max()), t);
+    };
+    if (dirty) wakeBy(lastRender_ + kRenderInterval);
+    // A lone Esc becomes a key only once its pause is over.
+    if (const auto input = terminal_.InputDeadline()) wakeBy(*input);
     Block(now, until);
   }
 }

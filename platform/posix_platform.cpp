@@ -18,7 +18,8 @@ std::unique_ptr<AudioSink> OpenAudio() {
 }  // namespace
 
 PosixPlatform::PosixPlatform()
-    : loop_(clock_, terminal_, screen_),
+    : terminal_(clock_),
+      loop_(clock_, terminal_, screen_),
       sink_(OpenAudio()),
       tones_(clock_, loop_, *sink_),
       files_("."),

@@ -19,14 +19,11 @@ class PosixPlatform {
   PosixPlatform();
 
   Platform& Io() { return io_; }
-  // Gives the terminal back before a report is printed; safe to repeat.
-  // Shows the last screen, then gives the terminal back: a program that ends
-  // without waiting again (F at a prompt, a broken dialogue) would otherwise
-  // leave on an older picture.
-  void Restore() {
-    terminal_.Render(screen_);
-    terminal_.Restore();
-  }
+  // Gives the terminal back before a report is printed; safe to repeat. The
+  // last screen stays on the terminal (a clear one after Q): a program that
+  // ends without waiting again (F at a prompt, a broken dialogue) would
+  // otherwise leave the operator without its last message.
+  void Restore() { terminal_.RestoreShowing(screen_); }
 
  private:
   TextScreen screen_;

@@ -142,6 +142,33 @@ inline testing::AssertionResult EndsWith(Console& c, int code) {
   return testing::AssertionSuccess();
 }
 
+// The screen the program ended on stands on the shell's screen, texts and
+// colours, `up` rows up: the line end after its last row made room for the
+// shell's prompt (and a report below it takes one more). Blanks on black at
+// the end of a row may take the terminal's own background. Row 25 is left
+// out: curses blanks it on the way out of the alternate screen, so the
+// emulator's last picture lacks it.
+inline testing::AssertionResult LeftOnTheShell(const Console& c, int up = 1) {
+  if (!c.AtRestore()) return testing::AssertionFailure() << "the terminal was never given back";
+  const Screen& last = *c.AtRestore();
+  const Screen shell = c.Now();
+  for (int row = 1 + up; row < Screen::kRows; ++row) {
+    for (int col = 1; col <= Screen::kCols; ++col) {
+      const Screen::Cell& want = last.At(row, col);
+      const Screen::Cell& got = shell.At(row - up, col);
+      const bool blankOnBlack = want.ch == U' ' && want.bg == 0 && !want.blink;
+      const bool same = got.ch == want.ch && got.bg == want.bg && got.blink == want.blink &&
+                        (got.fg == want.fg || want.ch == U' ');
+      if (same || (blankOnBlack && got.ch == U' ' && got.bg == -1)) continue;
+      return testing::AssertionFailure()
+             << "row " << row << " column " << col << " is not on the shell's screen\nlast:\n"
+             << last.Dump() << "shell:\n"
+             << shell.Dump();
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
 // Options written as one line, split at the blanks.
 inline std::vector<std::string> Words(std::string_view line) {
   std::vector<std::string> words;

@@ -185,6 +185,7 @@ TEST_P(Eprom, WrongBlockChecksumEndsTheProgram) {
   ASSERT_TRUE(c.AtRestore());
   EXPECT_TRUE(Shows(*c.AtRestore(), 6, 1, "DEFAUT de DIALOGUE ", {15, 0}));
   EXPECT_TRUE(Shows(*c.AtRestore(), 5, 47, "PROGRAMMATION  2 / 128", {15, 0}));
+  EXPECT_TRUE(LeftOnTheShell(c));
 }
 
 struct Message {

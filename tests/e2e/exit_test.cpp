@@ -31,6 +31,7 @@ TEST(Exit, StopSignalDuringATransferRestoresTheTerminalAndKeepsTheOldFile) {
     ASSERT_TRUE(StartSlowRead(s));
     ASSERT_TRUE(c.Signal(signal));
     EXPECT_TRUE(EndsWith(c, 128 + signal));
+    EXPECT_TRUE(LeftOnTheShell(c));
     EXPECT_EQ(s.dir.Read("KEEP.BIN"), kOld);
     EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"KEEP.BIN", "board.tty"}));
   }
@@ -43,6 +44,8 @@ TEST(Exit, KeyDuringATransferEndsTheProgramAndKeepsTheOldFile) {
   ASSERT_TRUE(StartSlowRead(s));
   c.Type("x");
   EXPECT_TRUE(EndsWith(c, 0));
+  // The key clears the screen before the end: the shell gets it clear.
+  EXPECT_TRUE(LeftOnTheShell(c));
   EXPECT_EQ(s.dir.Read("KEEP.BIN"), kOld);
   EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"KEEP.BIN", "board.tty"}));
 }
@@ -58,6 +61,19 @@ TEST(Exit, FAtAPromptEndsTheProgramWithTheScreenLeftAsItWas) {
   EXPECT_TRUE(EndsWith(c, 0));
   ASSERT_TRUE(c.AtRestore());
   EXPECT_TRUE(Shows(*c.AtRestore(), 12, 30, " ** EPROM VIERGE ** ", {10, 0}));
+  EXPECT_TRUE(LeftOnTheShell(c));
+  EXPECT_TRUE(Shows(c, 24, 3, "ZEV130 V2.00", {11, 7}));
+}
+
+// Q clears the screen: the shell gets a clear terminal back.
+TEST(Exit, QuitLeavesAClearTerminal) {
+  Session s;
+  Console& c = s.console;
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("q");
+  EXPECT_TRUE(EndsWith(c, 0));
+  const Screen shell = c.Now();
+  for (int row = 1; row <= Screen::kRows; ++row) EXPECT_EQ(Trimmed(shell, row), "") << row;
 }
 
 }  // namespace

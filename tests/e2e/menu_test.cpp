@@ -155,10 +155,13 @@ TEST(Menu, PortThatCannotOpenEndsWithOneLineOnStderr) {
   EXPECT_EQ(status->signal, 0);
   EXPECT_NE(status->code, 0);
   EXPECT_EQ(c.TerminalLeftUnrestored(), "");
+  // The last screen (the banner) stays above the report.
+  EXPECT_TRUE(LeftOnTheShell(c, 2));
   const std::string printed = PrintedAfterRestore(c.Output());
-  EXPECT_TRUE(printed.starts_with("zevprog: ")) << printed;
-  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
-  EXPECT_TRUE(printed.ends_with("\n")) << printed;
+  ASSERT_TRUE(printed.ends_with("\n")) << printed;
+  const std::string lastLine = printed.substr(printed.rfind('\n', printed.size() - 2) + 1);
+  EXPECT_TRUE(lastLine.starts_with("zevprog: ")) << printed;
+  EXPECT_TRUE(printed.find("zevprog: ") == printed.size() - lastLine.size()) << printed;
 }
 
 // No board behind the port: the identification waits, a key gives the cable
@@ -196,6 +199,67 @@ TEST(Menu, NoBoardWaitsThenShowsTheCableHint) {
   // F leaves the screen as it stood.
   ASSERT_TRUE(c.AtRestore());
   EXPECT_TRUE(Shows(*c.AtRestore(), 14, 8, hint, {7, 0}));
+}
+
+// Keys as terminals send them with Alt, Shift and Ctrl: each is one key.
+struct RawKey {
+  const char* what;
+  std::string_view bytes;
+};
+constexpr RawKey kRawKeys[] = {
+    {"Alt-Q", "\x1bq"},
+    {"Alt-1",
+     "\x1b"
+     "1"},
+    {"Shift-F1", "\x1b[1;2P"},
+    {"Ctrl-Up", "\x1b[1;5A"},
+    {"Alt-F12", "\x1b[24;3~"},
+    {"a sequence the PC has no key for", "\x1b[200~"},
+};
+
+// Each key abandons the wait for the board's answer and ends the prompt
+// that follows; none of them is taken as Esc and a letter.
+TEST(Menu, EveryKeyWithAModifierEndsTheWaitsAsOneKey) {
+  for (const RawKey& key : kRawKeys) {
+    SCOPED_TRACE(key.what);
+    Session s(kNoBoard);
+    Console& c = s.console;
+    ASSERT_TRUE(Appears(c, 12, 32, "ATTENTE REPONSE"));
+    c.Type(key.bytes);
+    ASSERT_TRUE(PromptShown(c));
+    EXPECT_TRUE(Shows(c, 12, 29, "DEMANDE D'INTERRUPTION", {14, 0, true}));
+    c.Type(key.bytes);
+    ASSERT_TRUE(c.WaitUntil([&] { return s.line->Received() == "SS"; })) << s.line->Received();
+    EXPECT_TRUE(c.Running()) << "one key, not Esc then a letter";
+    c.Type("x");
+    ASSERT_TRUE(PromptShown(c));
+    c.Type("f");
+    EXPECT_TRUE(EndsWith(c, 0));
+  }
+}
+
+// The menu ignores keys without a character: Alt with a menu key neither
+// quits nor starts an operation; a lone Esc is Esc, which the menu ignores.
+TEST(Menu, AltWithAMenuKeyChoosesNothing) {
+  Session s;
+  Console& c = s.console;
+  ASSERT_TRUE(MenuShown(c));
+  const Screen before = c.Now();
+  for (const std::string_view keys : {"\x1bq",
+                                      "\x1b"
+                                      "1",
+                                      "\x1b"
+                                      "E",
+                                      "\x1b"
+                                      "c",
+                                      "\x1b"}) {
+    c.Type(keys);
+    c.Pump(Millis(150));
+  }
+  EXPECT_TRUE(c.Running());
+  for (int row = 1; row <= Screen::kRows; ++row) EXPECT_EQ(c.Now().Row(row), before.Row(row));
+  c.Type("q");
+  EXPECT_TRUE(EndsWith(c, 0));
 }
 
 }  // namespace
