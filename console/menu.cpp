@@ -177,6 +177,7 @@ void DrawMenu(Program& p) {
 EntryPoint RunFrom(Program& p, const Operations& ops, EntryPoint entry) {
   TextScreen& s = p.screen();
   if (entry == EntryPoint::kReturnToMenu) {
+    ReopenLostChannel(p);
     FlushReceiveBuffer(p);
     p.messageColours = {11, 1};
     s.SetColours(7, 0);
@@ -200,7 +201,7 @@ EntryPoint RunFrom(Program& p, const Operations& ops, EntryPoint entry) {
       PressAnyKey(p);
       return EntryPoint::kReturnToMenu;
     }
-    while (BytesWaiting(p) > 0) AwaitReply(p);
+    AwaitRepliesWaiting(p);
   }
   s.ResetViewBand();
   p.messageColours = {14, 0};

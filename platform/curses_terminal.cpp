@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,10 +31,6 @@ constexpr int kEscapeDelayMillis = 25;
 constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                 COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
-
-// The PC keyboard's buffer holds 15 keys and drops the rest; a key held
-// down during a long transfer must not queue without limit.
-constexpr std::size_t kPendingKeyLimit = 16;
 
 // Refuses what curses would run on blindly: input that is no keyboard (it
 // would spin on end of file), or a terminal that cannot address the cursor.
@@ -81,6 +78,9 @@ bool IsBlank(const TextScreen& screen) {
 
 CursesTerminal::CursesTerminal(const Clock& clock)
     : clock_(clock), parser_(kEscapeDelayMillis * kMicrosPerMilli) {
+  // Output into a pipe nobody reads fails like any other write; it must not
+  // kill the program before it has put its files and the terminal in order.
+  std::signal(SIGPIPE, SIG_IGN);
   UseUtf8Locale();
   RequireUsableTerminal();
   screen_ = newterm(nullptr, stdout, stdin);
@@ -171,10 +171,7 @@ int CursesTerminal::InputFd() const { return STDIN_FILENO; }
 
 std::optional<std::string> CursesTerminal::ReadKey() {
   PumpInput();
-  if (keys_.empty()) return std::nullopt;
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return keys_.Pop();
 }
 
 void CursesTerminal::PumpInput() {
@@ -193,13 +190,7 @@ void CursesTerminal::PumpInput() {
     if (static_cast<std::size_t>(got) < sizeof bytes) break;
   }
   parser_.Expire(clock_.Now(), keys);
-  Queue(keys);
-}
-
-void CursesTerminal::Queue(std::vector<std::string>& keys) {
-  for (std::string& key : keys) {
-    if (keys_.size() < kPendingKeyLimit) keys_.push_back(std::move(key));
-  }
+  for (std::string& key : keys) keys_.Push(std::move(key));
 }
 
 void CursesTerminal::FollowResize() {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <array>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/key_buffer.h"
 #include "platform/keyboard.h"
 #include "platform/terminal_keys.h"
 #include "platform/text_screen.h"
@@ -29,7 +29,7 @@ class CursesTerminal : public Keyboard {
   ~CursesTerminal() override;
 
   std::optional<std::string> ReadKey() override;
-  bool KeyWaiting() const override { return !keys_.empty(); }
+  bool KeyWaiting() const override { return !keys_.Empty(); }
 
   // The descriptor keys arrive on, for poll().
   int InputFd() const;
@@ -55,7 +55,6 @@ class CursesTerminal : public Keyboard {
     int cursorCol = 0;
   };
 
-  void Queue(std::vector<std::string>& keys);
   void FollowResize();
   // Writes the screen's rows with their colours on the shell's screen.
   void PrintRows(const TextScreen& screen);
@@ -74,7 +73,7 @@ class CursesTerminal : public Keyboard {
   const Clock& clock_;
   TerminalKeyParser parser_;
   struct screen* screen_ = nullptr;
-  std::deque<std::string> keys_;
+  KeyBuffer keys_;
   Shown shown_;
   bool valid_ = false;     // shown_ is what the terminal displays
   bool resized_ = false;   // the size changed since the last render

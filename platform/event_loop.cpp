@@ -19,7 +19,10 @@ namespace {
 // A fast stream of board bytes would otherwise repaint at every byte.
 constexpr Micros kRenderInterval = 30 * kMicrosPerMilli;
 
-constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
+// Signals act within this time even in a loop that never waits.
+constexpr Micros kYieldInterval = 10 * kMicrosPerMilli;
+
+constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // What the signal handler may touch: it cannot reach any object, so the pipe
 // it writes to and the signal it saw live here, once per process.
@@ -67,7 +70,8 @@ EventLoop::EventLoop(const Clock& clock, CursesTerminal& terminal, const TextScr
     : clock_(clock),
       terminal_(terminal),
       screen_(screen),
-      lastRender_(clock.Now() - kRenderInterval) {
+      lastRender_(clock.Now() - kRenderInterval),
+      lastYield_(clock.Now()) {
   int ends[2];
   if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
     throw RuntimeFailure(ErrorNumber::kTooManyFiles, "signal pipe");
@@ -98,18 +102,35 @@ void EventLoop::Render(Micros now) {
   lastRender_ = now;
 }
 
+void EventLoop::Yield() {
+  const Micros now = clock_.Now();
+  if (now - lastYield_ < kYieldInterval) return;
+  lastYield_ = now;
+  EndOnSignal();
+  terminal_.PumpInput();
+  if (now - lastRender_ >= kRenderInterval && terminal_.NeedsRender(screen_)) Render(now);
+}
+
 void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
   for (;;) {
     EndOnSignal();
     terminal_.PumpInput();
     const Micros now = clock_.Now();
+    lastYield_ = now;
     bool dirty = terminal_.NeedsRender(screen_);
     if (dirty && now - lastRender_ >= kRenderInterval) {
       Render(now);
       dirty = false;
     }
     if (wake.key && terminal_.KeyWaiting()) return;
-    if (wake.bytes > 0 && port_ != nullptr && port_->BytesWaiting() >= wake.bytes) return;
+    if (wake.bytes > 0 && port_ != nullptr) {
+      if (port_->BytesWaiting() >= wake.bytes) return;
+      // What is awaited can never come: the line is dead.
+      if (port_->LineLost()) {
+        if (dirty) Render(now);
+        throw RuntimeFailure(ErrorNumber::kDeviceIoError, "the line to the board was lost");
+      }
+    }
     if (deadline && now >= *deadline) {
       // The caller may go on to something long (the port's opening): show
       // the screen as it stands now.

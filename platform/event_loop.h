@@ -1,6 +1,6 @@
 // The real wait: poll() on the serial port, the terminal and a self-pipe for
-// signals, rendering the screen before it sleeps. SIGINT, SIGTERM and SIGHUP
-// end the program through ProgramExit, so every destructor runs.
+// signals, rendering the screen before it sleeps. SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT end the program through ProgramExit, so every destructor runs.
 #pragma once
 
 #include <optional>
@@ -23,6 +23,7 @@ class EventLoop : public Waiter, public SerialWatch {
   ~EventLoop() override;
 
   void Wait(WakeOn wake, std::optional<Micros> deadline) override;
+  void Yield() override;
   void Watch(PosixSerialPort* port) override { port_ = port; }
 
  private:
@@ -38,6 +39,7 @@ class EventLoop : public Waiter, public SerialWatch {
   UniqueFd wakeRead_;
   UniqueFd wakeWrite_;
   Micros lastRender_;
+  Micros lastYield_;
 };
 
 }  // namespace zev

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 
@@ -53,6 +54,8 @@ PosixSerialPort::PosixSerialPort(const std::string& device, const std::string& n
       case EMFILE:
       case ENFILE:
         throw RuntimeFailure(ErrorNumber::kTooManyFiles, Describe());
+      case EBUSY:
+        throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe() + ": device busy");
       default:
         throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe());
     }
@@ -60,6 +63,13 @@ PosixSerialPort::PosixSerialPort(const std::string& device, const std::string& n
   if (!::isatty(fd_.Get())) {
     throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe() + " is not a serial port");
   }
+  // One program per port, as terminal programs agree: two consoles on one
+  // board would each take the other's replies. The lock holds for root too,
+  // whom TIOCEXCL does not stop.
+  if (::flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) {
+    throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe() + ": device busy");
+  }
+  ::ioctl(fd_.Get(), TIOCEXCL);
   Configure();
 
   int lines = 0;
@@ -79,6 +89,7 @@ PosixSerialPort::~PosixSerialPort() {
   if (watch_ != nullptr) watch_->Watch(nullptr);
   // Let the last command leave before the line closes.
   if (!hungUp_) ::tcdrain(fd_.Get());
+  ::ioctl(fd_.Get(), TIOCNXCL);
 }
 
 std::string PosixSerialPort::Describe() const { return name_ + " (" + device_ + ")"; }

@@ -30,8 +30,8 @@ constexpr std::size_t kReceiveRingSize = 32767;
 
 class PosixSerialPort : public SerialLink {
  public:
-  // Raises RuntimeFailure 68 (no such device, not a terminal), 70 (no
-  // permission) or 24 (DSR never came). `name` is the port as the operator
+  // Raises RuntimeFailure 68 (no such device, not a terminal, in use by
+  // another program), 70 (no permission) or 24 (DSR never came). `name` is the port as the operator
   // knows it ("COM2"), for reports.
   PosixSerialPort(const std::string& device, const std::string& name, const Clock& clock,
                   Waiter& waiter, SerialWatch* watch);
@@ -42,6 +42,7 @@ class PosixSerialPort : public SerialLink {
   void Write(std::string_view bytes) override;
   std::size_t BytesWaiting() override;
   std::string Read(std::size_t n) override;
+  bool LineLost() const override { return hungUp_; }
 
   int Fd() const { return fd_.Get(); }
   // Whether the event loop should poll the descriptor: not after the other

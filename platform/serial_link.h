@@ -20,6 +20,9 @@ class SerialLink {
   // Takes up to n received bytes. Raises 57 after a line error, 69 after the
   // receive ring overflowed.
   virtual std::string Read(std::size_t n) = 0;
+  // Whether the far end has gone (a device unplugged, a hang-up): nothing
+  // more can come until the port is opened again.
+  virtual bool LineLost() const { return false; }
 };
 
 // Opens the board's port from the port argument ("1" to "4" or longer pieces

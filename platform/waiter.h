@@ -22,6 +22,11 @@ class Waiter {
   // Returns as soon as one of the asked-for events is there (it may already
   // be), or the deadline has passed. May also return early; callers loop.
   virtual void Wait(WakeOn wake, std::optional<Micros> deadline) = 0;
+  // Called on every pass of a loop that finds input without waiting: acts on
+  // signals, takes in keys and draws the screen as a wait would, so that a
+  // board that never stops sending cannot freeze the program. Cheap when
+  // called often; a stand-in with no outside world has nothing to do.
+  virtual void Yield() {}
 };
 
 }  // namespace zev

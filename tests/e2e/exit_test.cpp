@@ -24,7 +24,7 @@ testing::AssertionResult StartSlowRead(Session& s) {
 const std::vector<std::string> kSlowBoard = {"--baud", "9600", "--epr1", "27C256:pattern"};
 
 TEST(Exit, StopSignalDuringATransferRestoresTheTerminalAndKeepsTheOldFile) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
     Session s(kSlowBoard);
     Console& c = s.console;

@@ -26,7 +26,8 @@ constexpr Millis kSettleCap{200};
 
 // The caller's environment without what would change the console's terminal,
 // serial devices or locale, then the session's own settings.
-std::vector<std::string> ConsoleEnvironment(const std::string& serialDevice) {
+std::vector<std::string> ConsoleEnvironment(const std::string& serialDevice,
+                                            const std::optional<std::string>& term) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
@@ -37,7 +38,7 @@ std::vector<std::string> ConsoleEnvironment(const std::string& serialDevice) {
     }
     env.emplace_back(text);
   }
-  env.push_back("TERM=xterm-256color");
+  if (term) env.push_back("TERM=" + *term);
   env.push_back("ZEV_COM2=" + serialDevice);
   return env;
 }
@@ -131,7 +132,7 @@ std::string Describe(const ExitStatus& status) {
 }
 
 Console::Console(const fs::path& dir, const std::string& serialDevice,
-                 const std::vector<std::string>& args) {
+                 const std::vector<std::string>& args, const ConsoleSetup& setup) {
   vterm_.reset(vterm_new(kRows, kCols));
   vterm_set_utf8(vterm_.get(), 1);
   // What the emulated terminal answers, or sends for a key, goes to the console.
@@ -148,7 +149,7 @@ Console::Console(const fs::path& dir, const std::string& serialDevice,
   std::vector<std::string> words = {ZEVPROG_PATH};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv = child::Pointers(words);
-  std::vector<std::string> envWords = ConsoleEnvironment(serialDevice);
+  std::vector<std::string> envWords = ConsoleEnvironment(serialDevice, setup.term);
   std::vector<char*> envp = child::Pointers(envWords);
   const std::string cwd = dir.string();
 
@@ -160,6 +161,12 @@ Console::Console(const fs::path& dir, const std::string& serialDevice,
   if (pid < 0) child::Fail("forkpty");
   if (pid == 0) {
     // The child: only async-signal-safe calls until exec.
+    if (setup.outputToClosedPipe) {
+      int ends[2];
+      if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) ::_exit(126);
+      ::close(ends[0]);
+      ::close(ends[1]);
+    }
     if (::chdir(cwd.c_str()) == 0) ::execve(ZEVPROG_PATH, argv.data(), envp.data());
     ::_exit(127);
   }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/unique_fd.h"
@@ -68,18 +69,26 @@ class BoardProcess {
 };
 
 // A pseudo-terminal pair whose far end nobody answers: a serial device with
-// no board behind it. It keeps what the console sent.
+// no board behind it. It keeps what the console sent, and can be made to
+// send without pause, as a board gone mad.
 class SilentLine {
  public:
   SilentLine();
+  ~SilentLine();
+  SilentLine(const SilentLine&) = delete;
+  SilentLine& operator=(const SilentLine&) = delete;
+
   const std::string& Path() const { return path_; }
   // Every byte the console has written to the line so far.
   std::string Received();
+  // Sends `byte` as fast as the console takes it, until the line goes away.
+  void Flood(char byte);
 
  private:
   UniqueFd master_;
   std::string path_;
   std::string received_;
+  std::jthread flood_;
 };
 
 // How a process ended: its exit code, or the signal that killed it.
@@ -124,13 +133,19 @@ class Screen {
 // Keys without a character, sent as the terminal sends them in its current mode.
 enum class Key { kUp, kDown, kLeft, kRight, kEnter, kEscape, kF1 };
 
+// What a console starts with besides its directory, line and arguments.
+struct ConsoleSetup {
+  std::optional<std::string> term = "xterm-256color";  // nullopt: TERM unset
+  bool outputToClosedPipe = false;                     // standard output a pipe nobody reads
+};
+
 // build/zevprog under forkpty in an 80 x 25 window: the working directory
 // and arguments given, TERM=xterm-256color, ZEV_COM2 = the serial device
 // given, and the caller's other ZEV_COMn and locale variables left out.
 class Console {
  public:
   Console(const fs::path& dir, const std::string& serialDevice,
-          const std::vector<std::string>& args);
+          const std::vector<std::string>& args, const ConsoleSetup& setup = {});
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;

@@ -108,6 +108,26 @@ SilentLine::SilentLine() {
   path_ = ::ptsname(master_.Get());
 }
 
+SilentLine::~SilentLine() {
+  if (flood_.joinable()) {
+    flood_.request_stop();
+    flood_.join();
+  }
+}
+
+void SilentLine::Flood(char byte) {
+  const int master = master_.Get();
+  flood_ = std::jthread([master, byte](const std::stop_token& stop) {
+    const std::string burst(4096, byte);
+    while (!stop.stop_requested()) {
+      pollfd room{master, POLLOUT, 0};
+      if (::poll(&room, 1, 20) <= 0) continue;
+      if ((room.revents & (POLLERR | POLLNVAL)) != 0) return;
+      if (::write(master, burst.data(), burst.size()) < 0 && errno != EAGAIN) return;
+    }
+  });
+}
+
 std::string SilentLine::Received() {
   std::array<char, 4096> buffer{};
   for (;;) {
