@@ -110,6 +110,14 @@ Arming ReadFails(ErrorNumber number) {
 Arming WriteFails(ErrorNumber number) {
   return [number](Rig& r) { r.s.line().FailNextWrite(number); };
 }
+Arming LosesLineAfter(std::size_t bytes) {
+  return [bytes](Rig& r) { r.s.line().LoseAfter(bytes); };
+}
+Arming Floods(char byte, std::size_t after = 0) {
+  return [byte, after](Rig& r) { r.s.line().Flood(byte, after); };
+}
+// Each block of EPROM programming takes the board this long.
+void SlowBlocks(Board& b) { b.programDelay = 50 * kMicrosPerMilli; }
 Arming Drops(std::string bytes) {
   return [bytes](Rig& r) { r.s.line().dropped = bytes; };
 }
@@ -395,6 +403,37 @@ const Case kCases[] = {
         .Arms(ReadOnly),
     Row("Convert_FileVanished", {}, "C", "\r Q", kNotFound, kMenuRedrawn, "S?")
         .Arms(Vanishes("FUSES.JED")),
+
+    // The board's device goes away in the middle of an operation (unplugged):
+    // the wait ends with the line error, and the title opens the port again,
+    // where the board is back, its faults gone.
+    Row("ReadEpr1_LineLost", {}, "1", "dump\r Q", Generic(" ERREUR TYPE:  57 "), kBackToTitle,
+        "S?L1S?")
+        .Arms(LosesLineAfter(1000)),
+    Row("ReadMach_LineLost", {}, "3", "dump\r Q", Generic(" ERREUR TYPE:  57 "), kBackToTitle,
+        "S?LMS?")
+        .Arms(LosesLineAfter(100)),
+    Row("Epr2_LineLost", {}, "4", " \r Q", Generic(" ERREUR TYPE:  57 ")).Arms(LosesLineAfter(10)),
+    Row("ProgramMach_LineLost", {}, "5", "\r Q", Generic(" ERREUR TYPE:  57 "))
+        .Arms(LosesLineAfter(30)),
+    Row("Blank_LineLost", {}, "6", " Q", Generic(" ERREUR TYPE:  57 "), kBackToTitle, "S?V1S?")
+        .Arms(LosesLineAfter(2)),
+    Row("Erase_LineLost", {}, "E", " Q", Generic(" ERREUR TYPE:  57 "), kBackToTitle, "S?ES?")
+        .Arms(LosesLineAfter(1)),
+    // A device that never stops sending, from the key that starts the
+    // operation: the flushes and the link check take a bounded share and go
+    // on; a loop that reads to its end reads for ever, yielding to signals.
+    Row("Title_Flood", {}, "C", "\x1BQ", kNothing).Arms(Floods(kStray)),
+    // The flood spoils the echo: the message of a wrong one.
+    Row("Blank_Flood", {}, "6", " Q", kResetMessage, kProgramEnds).Arms(Floods(kStray)),
+    Row("Epr2_Flood_Echo", {}, "4", " \rQ", kSilentEnd, kProgramEnds, "S?P2").Arms(Floods(kStray)),
+    // Behind the first block's checksum (5 bytes before the blocks, then 4)
+    // while the board programs it: the result loop reads on and on.
+    Row("Epr2_Flood_Results", SlowBlocks, "4", " \r Q", kNothing, kWaitsForEver)
+        .Arms(Floods(kStray, 9)),
+    Row("ProgramMach_Flood", {}, "5", "\r Q", kCableHint).Arms(Floods(kStray)),
+    // Lost while nothing was awaited: the title finds it and opens it again.
+    Row("Title_LineLost", {}, "C", "\x1BQ", kNothing, kBackToTitle, "S?S?").Arms(LosesLineAfter(0)),
 };
 
 // Which key reads found the menu waiting: the row's menu keys, none of the

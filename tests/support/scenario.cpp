@@ -45,6 +45,7 @@ void ScriptedKeyboard::ReleaseTimedKeys(Micros now) {
 }
 
 void SimLine::Write(std::string_view bytes) {
+  if (LineLost()) throw RuntimeFailure(ErrorNumber::kDeviceIoError, "line lost");
   if (pendingWriteFailure_) {
     const ErrorNumber number = *pendingWriteFailure_;
     pendingWriteFailure_.reset();
@@ -57,7 +58,18 @@ void SimLine::Write(std::string_view bytes) {
   }
 }
 
-void SimLine::Deliver() { ring_ += board_.TakeDue(clock_.Now()); }
+void SimLine::Deliver() {
+  if (LineLost()) return;
+  std::string due = board_.TakeDue(clock_.Now());
+  if (lossAfter_ && due.size() >= *lossAfter_) due.resize(*lossAfter_);
+  if (lossAfter_) *lossAfter_ -= due.size();
+  ring_ += due;
+  if (flood_ && floodAfter_ > 0) floodAfter_ -= std::min(floodAfter_, due.size());
+  // A kernel buffer's worth is always there.
+  if (flood_ && floodAfter_ == 0 && ring_.size() < 4096) {
+    ring_.append(4096 - ring_.size(), *flood_);
+  }
+}
 
 std::size_t SimLine::BytesWaiting() {
   Deliver();
@@ -76,12 +88,25 @@ std::string SimLine::Read(std::size_t n) {
   return out;
 }
 
+void VirtualWaiter::Yield() {
+  constexpr long kEndlessLoop = 1'000'000;
+  if (clock_.Now() != yieldedAt_) {
+    yieldedAt_ = clock_.Now();
+    yieldsSinceTimeMoved_ = 0;
+  }
+  if (++yieldsSinceTimeMoved_ > kEndlessLoop) {
+    throw WaitNeverEnds("a loop takes input for ever; screen:\n" + screen_.Dump());
+  }
+}
+
 void VirtualWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
   for (;;) {
     const Micros now = clock_.Now();
     keys_.ReleaseTimedKeys(now);
     if (wake.key && keys_.KeyWaiting()) return;
     if (wake.bytes > 0 && line_.BytesWaiting() >= wake.bytes) return;
+    // As the real wait: what is awaited can never come on a dead line.
+    if (wake.bytes > 0 && line_.LineLost()) throw RuntimeFailure(ErrorNumber::kDeviceIoError);
     if (deadline && now >= *deadline) return;
     if (now > kVirtualTimeLimit) {
       throw WaitNeverEnds("virtual time limit passed; screen:\n" + screen_.Dump());
@@ -178,6 +203,7 @@ class Scenario::Opener : public SerialOpener {
   explicit Opener(Scenario& scenario) : scenario_(scenario) {}
   std::unique_ptr<SerialLink> Open(const std::string& portArgument) override {
     if (scenario_.failOpen) throw RuntimeFailure(*scenario_.failOpen, "COM" + portArgument);
+    if (scenario_.line_.LineLost()) PlugBackIn();
     return std::make_unique<Link>(scenario_.line_);
   }
 
@@ -188,10 +214,24 @@ class Scenario::Opener : public SerialOpener {
     void Write(std::string_view bytes) override { line_.Write(bytes); }
     std::size_t BytesWaiting() override { return line_.BytesWaiting(); }
     std::string Read(std::size_t n) override { return line_.Read(n); }
+    bool LineLost() const override { return line_.LineLost(); }
 
    private:
     SimLine& line_;
   };
+  // A board plugged back in: the devices it holds, none of its faults, and
+  // its exchange started afresh.
+  void PlugBackIn() {
+    const sim::Board& old = scenario_.board_;
+    sim::BoardConfig config;
+    config.model = scenario_.model_;
+    config.epr1 = old.Epr1();
+    config.epr2 = old.Epr2();
+    config.mach = old.Mach();
+    scenario_.board_ = sim::Board(std::move(config));
+    scenario_.line_.PlugBackIn();
+  }
+
   Scenario& scenario_;
 };
 

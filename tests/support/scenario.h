@@ -86,6 +86,22 @@ class SimLine {
   void FailNextRead(ErrorNumber number) { pendingFailure_ = number; }
   // The next write fails with this error (24 when the board is not ready).
   void FailNextWrite(ErrorNumber number) { pendingWriteFailure_ = number; }
+  // The board's device goes away once it has delivered `bytes` more bytes:
+  // nothing more arrives, and writes fail as on a hung-up line (57).
+  void LoseAfter(std::size_t bytes) { lossAfter_ = bytes; }
+  bool LineLost() const { return lossAfter_ == 0; }
+  // Once the board has delivered `after` more bytes, `byte` keeps coming
+  // behind whatever it sends, as from a device gone mad: there is always
+  // more waiting.
+  void Flood(char byte, std::size_t after = 0) {
+    flood_ = byte;
+    floodAfter_ = after;
+  }
+  // The device is there again, its receive buffer empty.
+  void PlugBackIn() {
+    lossAfter_.reset();
+    ring_.clear();
+  }
   const std::string& Sent() const { return sent_; }
   // Bytes that arrive as if the board had sent them earlier.
   void Inject(std::string_view bytes) { ring_ += bytes; }
@@ -103,6 +119,9 @@ class SimLine {
   std::string sent_;
   std::optional<ErrorNumber> pendingFailure_;
   std::optional<ErrorNumber> pendingWriteFailure_;
+  std::optional<std::size_t> lossAfter_;
+  std::optional<char> flood_;
+  std::size_t floodAfter_ = 0;
 };
 
 class VirtualWaiter : public Waiter {
@@ -110,12 +129,18 @@ class VirtualWaiter : public Waiter {
   VirtualWaiter(FakeClock& clock, ScriptedKeyboard& keys, SimLine& line, const TextScreen& screen)
       : clock_(clock), keys_(keys), line_(line), screen_(screen) {}
   void Wait(WakeOn wake, std::optional<Micros> deadline) override;
+  // A loop that takes input without waiting must yield on every pass; one
+  // that never stops, with the virtual clock standing still, fails the test
+  // as a wait that never ends (a signal would still have ended it).
+  void Yield() override;
 
  private:
   FakeClock& clock_;
   ScriptedKeyboard& keys_;
   SimLine& line_;
   const TextScreen& screen_;
+  Micros yieldedAt_ = -1;
+  long yieldsSinceTimeMoved_ = 0;
 };
 
 // A file handed out in reads of the size asked for.
