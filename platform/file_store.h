@@ -45,9 +45,10 @@ class FileStore {
   virtual std::vector<DirectoryEntry> List() = 0;
 };
 
-// Names are single path components: a name with a slash, a NUL, or one that is
-// empty, "." or ".." is refused with error 64, so typed text can never reach
-// outside the current directory.
+// Names are single path components of files the listing shows: a name with a
+// slash or a NUL, an empty one, or one that begins with a dot ("." and ".."
+// too) is refused with error 64, so typed text can never reach outside the
+// current directory nor make a file the picker hides.
 bool IsPlainFileName(std::string_view name);
 
 }  // namespace zev

@@ -108,6 +108,10 @@ TEST_F(PosixFileStoreTest, FailuresCarryTheProgramsErrorNumbers) {
       {"read empty", [&] { files.OpenRead(""); }, ErrorNumber::kBadFileName},
       {"read .", [&] { files.OpenRead("."); }, ErrorNumber::kBadFileName},
       {"create ..", [&] { files.Create(".."); }, ErrorNumber::kBadFileName},
+      // A name that begins with a dot is hidden: the picker would never list it.
+      {"create .X.BIN", [&] { files.Create(".X.BIN"); }, ErrorNumber::kBadFileName},
+      {"create ...BIN", [&] { files.Create("...BIN"); }, ErrorNumber::kBadFileName},
+      {"read .X.BIN", [&] { files.OpenRead(".X.BIN"); }, ErrorNumber::kBadFileName},
       {"NUL in name", [&] { files.Create(std::string("A\0B", 3)); }, ErrorNumber::kBadFileName},
       {"name too long", [&] { files.Create(std::string(300, 'N')); }, ErrorNumber::kBadFileName},
       {"read a directory", [&] { files.OpenRead("SUB"); }, ErrorNumber::kPathFileAccessError},
