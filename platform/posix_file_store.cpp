@@ -143,6 +143,12 @@ class PosixOutputFile : public OutputFile {
   bool committed_ = false;
 };
 
+// Refuses, before anything is written, a target the write could not replace.
+void RequireReplaceable(const std::string& target, const std::string& name) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0 && errno != ENOENT) RaiseFileError(errno, name);
+}
+
 // The permissions a new file gets from open(): 0666 less the umask, or the
 // replaced file's own.
 mode_t ModeFor(const std::string& target) {
@@ -192,7 +198,10 @@ std::unique_ptr<InputFile> PosixFileStore::OpenRead(const std::string& name) {
 std::unique_ptr<OutputFile> PosixFileStore::Create(const std::string& name) {
   RequirePlainName(name);
   const std::string target = PathOf(name);
-  std::string temporary = PathOf("." + name + ".tmp-XXXXXX");
+  // Hidden from the listing, and short whatever the target's length, so that
+  // any name the directory takes can be written.
+  RequireReplaceable(target, name);
+  std::string temporary = PathOf(".zevprog-XXXXXX");
   UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!fd.Valid()) RaiseFileError(errno, name);
   // mkstemp makes the file private; the finished file gets ordinary permissions.

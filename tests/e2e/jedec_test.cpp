@@ -164,5 +164,26 @@ TEST_P(Jedec, EscapeInThePickerConvertsNothing) {
   EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"EMPTY.JED", "board.tty"}));
 }
 
+// The longest name the file system takes converts too: the image's name is
+// as long, and writing it must not need a longer one.
+TEST(JedecNames, AFileOfTheLongestNameConverts) {
+  Session s({"--model", "130"});
+  Console& c = s.console;
+  const std::string base(251, 'f');
+  s.dir.Write(base + ".JED", "L00000 1000*\r\n");
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("c");
+  ASSERT_TRUE(Appears(c, 9, 30, PickerLine("FFFFFFFF", "JED")));
+  c.Press(Key::kEnter);
+  ASSERT_TRUE(MenuShown(c));
+  const std::optional<std::string> image = s.dir.Read(base + ".MAC");
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->size(), 16384u);
+  // The one fuse sets cell 0: body byte 0 is its complemented form, body
+  // byte 143 (the expected value of pair 71) the value itself.
+  EXPECT_EQ(image->substr(0, 9), "ZEV130 N\xE1");
+  EXPECT_EQ(image->at(8 + 143), '\x01');
+}
+
 }  // namespace
 }  // namespace zev::e2e

@@ -82,6 +82,22 @@ TEST_F(PosixFileStoreTest, NamesResolveWithoutRegardToCaseWhenNotFoundAsGiven) {
   EXPECT_EQ(files.OpenRead("x.mac")->Read(100), "lower");
 }
 
+TEST_F(PosixFileStoreTest, NamesUpToTheFileSystemsLimitCanBeWritten) {
+  // 255 bytes is the longest name of a directory entry; the write's
+  // temporary name beside it must not need more.
+  for (const std::size_t length : {244u, 250u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'N') + ".MAC";
+    PosixFileStore files(dir.string());
+    auto out = files.Create(name);
+    out->Write("image");
+    out->Commit();
+    EXPECT_EQ(Contents(name), "image");
+    EXPECT_EQ(Names(), (std::set<std::string>{name}));
+    fs::remove(dir / name);
+  }
+}
+
 TEST_F(PosixFileStoreTest, ReadGivesFewerBytesOnlyAtTheEnd) {
   Put("F", "12345");
   auto in = PosixFileStore(dir.string()).OpenRead("F");
