@@ -76,6 +76,20 @@ class DirectoryReader {
   DIR* dir_;
 };
 
+// Writing opens the file for writing, so an existing target must be a file
+// the user may write: the rename would replace anything, a protected file
+// included. A link is followed, as opening it would; one that leads nowhere
+// is replaced like a missing file.
+void RequireReplaceable(const std::string& target, const std::string& name) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) {
+    if (errno == ENOENT) return;
+    RaiseFileError(errno, name);
+  }
+  if (!S_ISREG(info.st_mode)) RaiseFileError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, name);
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) RaiseFileError(errno, name);
+}
+
 class PosixInputFile : public InputFile {
  public:
   PosixInputFile(UniqueFd fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
@@ -131,6 +145,8 @@ class PosixOutputFile : public OutputFile {
   void Commit() override {
     if (committed_) return;
     if (const int error = fd_.Close(); error != 0) RaiseFileError(error, name_);
+    // The target may have been protected or replaced while the data came.
+    RequireReplaceable(target_, name_);
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) RaiseFileError(errno, name_);
     committed_ = true;
   }
@@ -142,12 +158,6 @@ class PosixOutputFile : public OutputFile {
   std::string name_;
   bool committed_ = false;
 };
-
-// Refuses, before anything is written, a target the write could not replace.
-void RequireReplaceable(const std::string& target, const std::string& name) {
-  struct stat info {};
-  if (::stat(target.c_str(), &info) != 0 && errno != ENOENT) RaiseFileError(errno, name);
-}
 
 // The permissions a new file gets from open(): 0666 less the umask, or the
 // replaced file's own.

@@ -357,8 +357,7 @@ const Case kCases[] = {
         .Arms(DiskFullAfter(1000)),
     Row("ReadMach_DiskFull", {}, "3", "dump\r Q", Generic(" ERREUR TYPE:  61 "))
         .Arms(DiskFullAfter(100)),
-    // An EPROM's file is created before anything is sent, the MACH's after
-    // the whole reading.
+    // Every reading's file is created before anything is sent.
     Row("ReadEpr1_ReadOnly", {}, "1", "dump\r Q", Generic(" ERREUR TYPE:  70 "), kBackToTitle,
         "S?S?")
         .Arms(ReadOnly),
@@ -366,7 +365,7 @@ const Case kCases[] = {
         "S?S?")
         .Arms(ReadOnly),
     Row("ReadMach_ReadOnly", {}, "3", "dump\r Q", Generic(" ERREUR TYPE:  70 "), kBackToTitle,
-        "S?LMS?")
+        "S?S?")
         .Arms(ReadOnly),
 
     // E: erase; the acknowledgement's value is not examined.

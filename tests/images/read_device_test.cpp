@@ -432,10 +432,7 @@ TEST(ReadDevice, NamesTheDirectoryCannotTakeAreRefusedBeforeAnythingIsSent) {
     std::string_view typed;
   };
   const Case kCases[] = {
-      {1, "../x\r"},
-      {1, ".\r"},
-      {2, "..\r"},
-      {2, ".hidden\r"},
+      {1, "../x\r"}, {1, ".\r"}, {2, "..\r"}, {2, ".hidden\r"}, {3, "a/b\r"}, {3, ".\r"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.typed));

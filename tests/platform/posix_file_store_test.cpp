@@ -1,6 +1,7 @@
 #include "platform/posix_file_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,10 +12,22 @@
 #include <random>
 #include <set>
 
+#include "tests/platform/as_non_root.h"
+
 namespace zev {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The error number an action raises, 0 when it raises none.
+int ErrorNumberOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RuntimeFailure& failure) {
+    return static_cast<int>(failure.Number());
+  }
+  return 0;
+}
 
 class PosixFileStoreTest : public ::testing::Test {
  protected:
@@ -151,18 +164,81 @@ TEST_F(PosixFileStoreTest, FailuresCarryTheProgramsErrorNumbers) {
   EXPECT_EQ(Names(), (std::set<std::string>{"PLAIN", "SUB"})) << "a temporary file was left";
 }
 
-TEST_F(PosixFileStoreTest, AReadOnlyDirectoryRefusesWritesWithPermissionDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root, which may write anywhere";
-  Put("A.BIN", "keep");
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+TEST_F(PosixFileStoreTest, AFileTheUserMayNotWriteIsNeverReplaced) {
+  // The directory lets the user make files; only the file itself is
+  // protected: before the write, so that Create alone refuses it, or while
+  // the write runs, so that the commit must look again.
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const auto protect = [&] { fs::permissions(dir / "A.BIN", readOnly); };
+  struct Case {
+    const char* what;
+    bool protectFirst;
+    std::function<void(PosixFileStore&)> write;
+  };
+  const Case kCases[] = {
+      {"protected before", true, [](PosixFileStore& files) { files.Create("A.BIN"); }},
+      {"protected while writing", false,
+       [&](PosixFileStore& files) {
+         auto out = files.Create("A.BIN");
+         out->Write("new contents");
+         protect();
+         out->Commit();
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Put("A.BIN", "keep me");
+    fs::permissions(dir, fs::perms::all);
+    if (c.protectFirst) protect();
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown((dir / "A.BIN").c_str(), test::kNobody, test::kNobody), 0);
+    }
+    PosixFileStore files(dir.string());
+    const std::optional<int> raised =
+        test::ExitStatusAsNonRoot([&] { return ErrorNumberOf([&] { c.write(files); }); });
+    if (!raised) GTEST_SKIP() << "no user but root to run as: setuid(65534) failed";
+    EXPECT_EQ(*raised, static_cast<int>(ErrorNumber::kPermissionDenied));
+    EXPECT_EQ(Contents("A.BIN"), "keep me");
+    EXPECT_EQ(Names(), (std::set<std::string>{"A.BIN"})) << "a temporary file was left";
+    fs::remove(dir / "A.BIN");
+  }
+}
+
+TEST_F(PosixFileStoreTest, ATargetThatIsNoPlainFileIsRefusedAtCreate) {
+  fs::create_directory(dir / "SUB");
+  fs::create_directory(dir / "D.BIN");
+  ASSERT_EQ(::mkfifo((dir / "F.BIN").c_str(), 0644), 0);
+  fs::create_directory_symlink("SUB", dir / "L.BIN");
+  const std::set<std::string> before = Names();
   PosixFileStore files(dir.string());
-  try {
-    files.Create("A.BIN");
-    ADD_FAILURE() << "no failure raised";
-  } catch (const RuntimeFailure& failure) {
-    EXPECT_EQ(failure.Number(), ErrorNumber::kPermissionDenied);
+  for (const char* name : {"D.BIN", "F.BIN", "L.BIN"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorNumberOf([&] { files.Create(name); }),
+              static_cast<int>(ErrorNumber::kPathFileAccessError));
+  }
+  EXPECT_EQ(Names(), before);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "F.BIN")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "L.BIN")));
+}
+
+TEST_F(PosixFileStoreTest, AReadOnlyDirectoryRefusesWritesWithPermissionDenied) {
+  // The file is the user's and writable: only the directory refuses.
+  Put("A.BIN", "keep");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((dir / "A.BIN").c_str(), test::kNobody, test::kNobody), 0);
+  }
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  PosixFileStore files(dir.string());
+  for (const char* name : {"A.BIN", "NEW.BIN"}) {
+    SCOPED_TRACE(name);
+    const std::optional<int> raised =
+        test::ExitStatusAsNonRoot([&] { return ErrorNumberOf([&] { files.Create(name); }); });
+    if (!raised) GTEST_SKIP() << "no user but root to run as: setuid(65534) failed";
+    EXPECT_EQ(*raised, static_cast<int>(ErrorNumber::kPermissionDenied));
   }
   EXPECT_EQ(Contents("A.BIN"), "keep");
+  EXPECT_EQ(Names(), (std::set<std::string>{"A.BIN"}));
 }
 
 TEST_F(PosixFileStoreTest, ListShowsRegularFilesWithTheirSizes) {

@@ -1,0 +1,26 @@
+// The files of the directory as the operator meets them through the console:
+// names the directory refuses, names that differ only in case, accented
+// names, and the screen that says a file was saved.
+#include "tests/e2e/e2e_test_support.h"
+
+namespace zev::e2e {
+namespace {
+
+// A directory of the name is refused before the board is asked for anything,
+// not after the whole reading (37 s of a 27C256 at 9600 baud).
+TEST(Files, ADirectoryOfTheReadingsNameIsRefusedBeforeTheReading) {
+  Session s({"--epr1", "27C256:pattern", "--baud", "9600"});
+  Console& c = s.console;
+  fs::create_directory(s.dir.Path() / "D.BIN");
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("1");
+  ASSERT_TRUE(EnterName(c, "d"));
+  ASSERT_TRUE(Appears(c, 12, 31, " ERREUR TYPE:  75 "));
+  EXPECT_EQ(c.Output().find("TRANSFERT"), std::string::npos) << "the reading ran";
+  ASSERT_TRUE(BackToMenu(c));
+  EXPECT_TRUE(fs::is_directory(s.dir.Path() / "D.BIN"));
+  EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"D.BIN", "board.tty"}));
+}
+
+}  // namespace
+}  // namespace zev::e2e
