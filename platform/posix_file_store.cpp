@@ -159,11 +159,13 @@ class PosixOutputFile : public OutputFile {
   bool committed_ = false;
 };
 
-// The permissions a new file gets from open(): 0666 less the umask, or the
-// replaced file's own.
+// The permissions of the finished file: the read, write and execute bits of
+// the file it replaces, looked at without following a link, or those open()
+// gives a new file, 0666 less the umask. Set-uid, set-gid and sticky bits
+// are never carried over to contents the program wrote.
 mode_t ModeFor(const std::string& target) {
   struct stat info {};
-  if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+  if (::lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 0777;
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;

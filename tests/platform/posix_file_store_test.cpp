@@ -204,6 +204,49 @@ TEST_F(PosixFileStoreTest, AFileTheUserMayNotWriteIsNeverReplaced) {
   }
 }
 
+TEST_F(PosixFileStoreTest, AReplacedFileKeepsOnlyItsOwnPermissionBits) {
+  // The store's directory is a folder of the test's directory, so that the
+  // link can lead outside it.
+  const fs::path store = dir / "STORE";
+  fs::create_directory(store);
+  const fs::path outside = dir / "setuid-tool";
+  std::ofstream(outside) << "tool";
+  ASSERT_EQ(::chmod(outside.c_str(), 04755), 0);
+  fs::create_symlink(outside, store / "OUT.MAC");
+  const mode_t savedMask = ::umask(027);
+  struct Case {
+    const char* name;
+    mode_t before;  // 0: no such file (or the link above)
+    mode_t after;
+  };
+  const Case kCases[] = {
+      {"PLAIN.BIN", 0640, 0640},   {"SETUID.BIN", 04755, 0755}, {"SETGID.BIN", 02770, 0770},
+      {"STICKY.BIN", 01666, 0666}, {"NEW.BIN", 0, 0640},  // 0666 less the umask 027
+      {"OUT.MAC", 0, 0640},  // the link is replaced by a file of its own
+  };
+  PosixFileStore files(store.string());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.before != 0) {
+      std::ofstream(store / c.name) << "old";
+      ASSERT_EQ(::chmod((store / c.name).c_str(), c.before), 0);
+    }
+    auto out = files.Create(c.name);
+    out->Write("new");
+    out->Commit();
+    struct stat info {};
+    ASSERT_EQ(::lstat((store / c.name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, c.after) << std::oct << (info.st_mode & 07777);
+  }
+  ::umask(savedMask);
+  struct stat tool {};
+  ASSERT_EQ(::stat(outside.c_str(), &tool), 0);
+  EXPECT_EQ(tool.st_mode & 07777, 04755u);
+  std::ifstream in(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "tool");
+}
+
 TEST_F(PosixFileStoreTest, ATargetThatIsNoPlainFileIsRefusedAtCreate) {
   fs::create_directory(dir / "SUB");
   fs::create_directory(dir / "D.BIN");
