@@ -62,14 +62,23 @@ class DirectoryReader {
   DirectoryReader& operator=(const DirectoryReader&) = delete;
   ~DirectoryReader() { closedir(dir_); }
 
+  // Calls visit(name) for each entry but "." and "..", of any kind.
+  template <typename Visit>
+  void ForEachName(Visit visit) {
+    while (const dirent* entry = readdir(dir_)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") visit(std::string(name));
+    }
+  }
+
   // Calls visit(name, stat) for each regular file.
   template <typename Visit>
   void ForEachRegularFile(Visit visit) {
-    while (const dirent* entry = readdir(dir_)) {
+    ForEachName([&](const std::string& name) {
       struct stat info {};
-      if (fstatat(dirfd(dir_), entry->d_name, &info, 0) != 0) continue;
-      if (S_ISREG(info.st_mode)) visit(std::string(entry->d_name), info);
-    }
+      if (fstatat(dirfd(dir_), name.c_str(), &info, 0) != 0) return;
+      if (S_ISREG(info.st_mode)) visit(name, info);
+    });
   }
 
  private:
@@ -189,6 +198,21 @@ std::string PosixFileStore::FindIgnoringCase(const std::string& name) {
   return found;
 }
 
+std::string PosixFileStore::WriteTarget(const std::string& name) {
+  struct stat info {};
+  if (::lstat(PathOf(name).c_str(), &info) == 0) return name;
+  // Anything of the name counts, so that a directory in another case is
+  // refused rather than joined by a file of the same name.
+  std::string only;
+  int matches = 0;
+  DirectoryReader(directory_).ForEachName([&](const std::string& entry) {
+    if (!SameIgnoringCase(entry, name)) return;
+    only = entry;
+    ++matches;
+  });
+  return matches == 1 ? only : name;
+}
+
 std::unique_ptr<InputFile> PosixFileStore::OpenRead(const std::string& name) {
   RequirePlainName(name);
   // Non-blocking, so that a FIFO of that name cannot hang the open.
@@ -209,10 +233,10 @@ std::unique_ptr<InputFile> PosixFileStore::OpenRead(const std::string& name) {
 
 std::unique_ptr<OutputFile> PosixFileStore::Create(const std::string& name) {
   RequirePlainName(name);
-  const std::string target = PathOf(name);
+  const std::string target = PathOf(WriteTarget(name));
+  RequireReplaceable(target, name);
   // Hidden from the listing, and short whatever the target's length, so that
   // any name the directory takes can be written.
-  RequireReplaceable(target, name);
   std::string temporary = PathOf(".zevprog-XXXXXX");
   UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!fd.Valid()) RaiseFileError(errno, name);

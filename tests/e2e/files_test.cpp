@@ -22,5 +22,27 @@ TEST(Files, ADirectoryOfTheReadingsNameIsRefusedBeforeTheReading) {
   EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"D.BIN", "board.tty"}));
 }
 
+// The name typed is upper-cased; the file of that name in lower case is the
+// one replaced, so the picker then lists one file, not two identical rows.
+TEST(Files, AReadingReplacesTheFileWhoseNameDiffersOnlyInCase) {
+  Session s({"--epr1", "27C64:pattern"});
+  Console& c = s.console;
+  s.dir.Write("low.bin", "old contents");
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("1");
+  ASSERT_TRUE(EnterName(c, "low"));
+  ASSERT_TRUE(BackToMenu(c));
+  EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"board.tty", "low.bin"}));
+  EXPECT_TRUE(SameBytes(s.dir.Read("low.bin"), PatternEprom(8192)));
+
+  c.Type("4");
+  ASSERT_TRUE(PromptShown(c));
+  c.Type(" ");
+  ASSERT_TRUE(Appears(c, 9, 30, PickerLine("LOW", "BIN")));
+  EXPECT_EQ(c.Now().Text(10, 30, 16), std::string(16, ' '));
+  c.Press(Key::kEscape);
+  ASSERT_TRUE(MenuShown(c));
+}
+
 }  // namespace
 }  // namespace zev::e2e

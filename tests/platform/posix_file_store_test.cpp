@@ -111,6 +111,37 @@ TEST_F(PosixFileStoreTest, NamesUpToTheFileSystemsLimitCanBeWritten) {
   }
 }
 
+TEST_F(PosixFileStoreTest, AWriteReplacesTheOneFileOfItsNameWhateverItsCase) {
+  // The console's file system ignores case: one file per name.
+  struct Case {
+    const char* what;
+    std::set<std::string> present;
+    std::string replaced;  // the file that gets the new contents
+  };
+  const Case kCases[] = {
+      {"one in lower case", {"low.bin", "other.bin"}, "low.bin"},
+      {"one in mixed case", {"Low.Bin"}, "Low.Bin"},
+      {"the exact name among several", {"low.bin", "LOW.BIN", "Low.bin"}, "LOW.BIN"},
+      {"several, none exact", {"low.bin", "Low.bin"}, "LOW.BIN"},
+      {"none", {"other.bin"}, "LOW.BIN"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : c.present) Put(name, "old");
+    PosixFileStore files(dir.string());
+    auto out = files.Create("LOW.BIN");
+    out->Write("new");
+    out->Commit();
+    std::set<std::string> expected = c.present;
+    expected.insert(c.replaced);
+    EXPECT_EQ(Names(), expected);
+    for (const std::string& name : expected) {
+      EXPECT_EQ(Contents(name), name == c.replaced ? "new" : "old") << name;
+      fs::remove(dir / name);
+    }
+  }
+}
+
 TEST_F(PosixFileStoreTest, ReadGivesFewerBytesOnlyAtTheEnd) {
   Put("F", "12345");
   auto in = PosixFileStore(dir.string()).OpenRead("F");
@@ -252,9 +283,11 @@ TEST_F(PosixFileStoreTest, ATargetThatIsNoPlainFileIsRefusedAtCreate) {
   fs::create_directory(dir / "D.BIN");
   ASSERT_EQ(::mkfifo((dir / "F.BIN").c_str(), 0644), 0);
   fs::create_directory_symlink("SUB", dir / "L.BIN");
+  fs::create_directory(dir / "lower.bin");
   const std::set<std::string> before = Names();
   PosixFileStore files(dir.string());
-  for (const char* name : {"D.BIN", "F.BIN", "L.BIN"}) {
+  // LOWER.BIN is the directory lower.bin: names are one whatever their case.
+  for (const char* name : {"D.BIN", "F.BIN", "L.BIN", "LOWER.BIN"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorNumberOf([&] { files.Create(name); }),
               static_cast<int>(ErrorNumber::kPathFileAccessError));
