@@ -84,7 +84,7 @@ std::string AskName(Program& p, Device device) {
   s.SetColours(11, 0);
   for (int row : {10, 12, 14}) Blank(p, row, 75);
   s.SetColours(13, 1);
-  ShowCentred(p, 10, " SAUVEGARDE DU FICHIER " + Cp437ToUtf8(name) + " ");
+  ShowCentred(p, 10, " SAUVEGARDE DU FICHIER " + name + " ");
   return name;
 }
 
@@ -167,7 +167,7 @@ void ReadMach(Program& p, const std::string& name, OutputFile& file) {
   s.Locate(13, 8);
   s.Print("     Ce fichier ");
   s.SetColours(13, 0);
-  s.Print(Cp437ToUtf8(name));
+  s.Print(name);
   s.SetColours(15, 0);
   s.PrintLine(" est à mettre dans l'eprom EPR1(MASTER)");
   ShowCentred(p, 15, " AVANT DE PROGRAMMER UN MACH 130 en MODE AUTONOME ");

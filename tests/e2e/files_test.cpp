@@ -44,5 +44,41 @@ TEST(Files, AReadingReplacesTheFileWhoseNameDiffersOnlyInCase) {
   ASSERT_TRUE(MenuShown(c));
 }
 
+// Accented letters typed are saved under a UTF-8 name and listed with their
+// letters, upper-cased as the listing does (a to z only).
+TEST(Files, AccentedNamesAreUtf8OnDiskAndReadableInThePicker) {
+  Session s({"--epr1", "27C64:pattern"});
+  Console& c = s.console;
+  s.dir.Write(
+      "\xC3\x87"
+      "a.bin",
+      "already there");
+  const fs::path old = s.dir.Path() / ("\xC3\x87"
+                                       "a.bin");
+  fs::last_write_time(old, fs::last_write_time(old) - std::chrono::hours(1));
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("1");
+  ASSERT_TRUE(EnterName(c, "\xC3\xA9t\xC3\xA9"));
+  ASSERT_TRUE(PromptShown(c));
+  EXPECT_TRUE(Shows(c, 10, 24, " SAUVEGARDE DU FICHIER \xC3\xA9T\xC3\xA9.BIN ", {13, 1}));
+  ASSERT_TRUE(BackToMenu(c));
+  EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"board.tty",
+                                                     "\xC3\x87"
+                                                     "a.bin",
+                                                     "\xC3\xA9T\xC3\xA9.BIN"}));
+  EXPECT_TRUE(SameBytes(s.dir.Read("\xC3\xA9T\xC3\xA9.BIN"), PatternEprom(8192)));
+
+  c.Type("4");
+  ASSERT_TRUE(PromptShown(c));
+  c.Type(" ");
+  // The new file is the newest.
+  ASSERT_TRUE(Appears(c, 9, 30, PickerLine("\xC3\xA9T\xC3\xA9", "BIN")));
+  EXPECT_EQ(c.Now().Text(10, 30, 16), PickerLine("\xC3\x87"
+                                                 "A",
+                                                 "BIN"));
+  c.Press(Key::kEscape);
+  ASSERT_TRUE(MenuShown(c));
+}
+
 }  // namespace
 }  // namespace zev::e2e

@@ -268,6 +268,9 @@ TEST(ReadDevice, NamesAreCutToEightAndUpperCased) {
       {3, "abc\r", "ABC.MAC"},
       {2, "A.B\r", "A.B.BIN"},
       {1, "  bin,extra\r", "BIN.BIN"},
+      // Typed é (code page 437 0x82), saved under a UTF-8 name.
+      {1, "\x82t\x82\r", "\xC3\xA9T\xC3\xA9.BIN"},
+      {3, "\x82t\x82\r", "\xC3\xA9T\xC3\xA9.MAC"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.file));
