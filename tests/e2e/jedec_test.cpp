@@ -151,6 +151,24 @@ TEST_P(Jedec, ConvertsARealFuseFileThenProgramsAndReadsItBack) {
   EXPECT_TRUE(SameBytes(s.dir.Read("BACK.MAC"), ReadBackFile(p, is131, is131)));
 }
 
+// The conversion takes milliseconds; its last screen, the saved name and
+// " ** SAUVEGARDE ** ", still reaches the terminal before the menu returns.
+TEST_P(Jedec, TheSavedScreenIsSeenBeforeTheMenuReturns) {
+  Session s({"--model", std::to_string(GetParam())});
+  Console& c = s.console;
+  s.dir.Write("FUSES.JED", "L00000 1000*\r\n");
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("c");
+  ASSERT_TRUE(Appears(c, 9, 30, PickerLine("FUSES", "JED")));
+  c.Press(Key::kEnter);
+  ASSERT_TRUE(Appears(c, 12, 31, " ** SAUVEGARDE ** "));
+  EXPECT_TRUE(Shows(c, 18, 20, "  Nom du fichier créer ", {10, 0}));
+  EXPECT_TRUE(Shows(c, 18, 43, "FUSES.MAC", {13, 0}));
+  EXPECT_TRUE(Shows(c, 15, 12, "Création d'un fichier à mettre dans l'eprom 27C128", {10, 0}));
+  ASSERT_TRUE(MenuShown(c));
+  EXPECT_TRUE(s.dir.Read("FUSES.MAC").has_value());
+}
+
 // Esc in the picker gives up: nothing is written.
 TEST_P(Jedec, EscapeInThePickerConvertsNothing) {
   Session s({"--model", std::to_string(GetParam())});
