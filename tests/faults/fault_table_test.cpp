@@ -116,6 +116,9 @@ Arming Drops(std::string bytes) {
 Arming Vanishes(std::string name) {
   return [name](Rig& r) { r.store.gone = name; };
 }
+Arming Unreadable(std::string name) {
+  return [name](Rig& r) { r.store.unreadable = name; };
+}
 Arming DiskFullAfter(std::size_t bytes) {
   return [bytes](Rig& r) { r.s.files().diskFullAfter = bytes; };
 }
@@ -230,9 +233,13 @@ const Case kCases[] = {
         Fault(" ** DEFAUT PROGRAMMATION ** ", 26)),
     Row("Epr2_LineError", {}, "4", " \r Q", Generic(" ERREUR TYPE:  57 "), kBackToTitle, "S?PS?")
         .Arms(ReadFails(ErrorNumber::kDeviceIoError)),
-    // The file is opened after the blank test.
-    Row("Epr2_FileVanished", {}, "4", " \r Q", kNotFound, kMenuRedrawn, "S?P2")
+    // The file is read whole before anything is sent, so the board is never
+    // left waiting for blocks.
+    Row("Epr2_FileVanished", {}, "4", " \r Q", kNotFound, kMenuRedrawn, "S?")
         .Arms(Vanishes("IMAGE.BIN")),
+    Row("Epr2_UnreadableInput", {}, "4", " \r Q", Generic(" ERREUR TYPE:  70 "), kBackToTitle,
+        "S?S?")
+        .Arms(Unreadable("IMAGE.BIN")),
     Row("Epr2_ReadOnlyFullDisk", {}, "4", " \r Q", Success(" ** PROGRAMMATION OK  ** ", 28, 10, 0))
         .Arms(ReadOnlyAndFull),
 
@@ -288,6 +295,9 @@ const Case kCases[] = {
         .Arms(ReadFails(ErrorNumber::kCommBufferOverflow)),
     Row("Mach_FileVanished", {}, "5", "\r Q", kNotFound, kMenuRedrawn, "S?")
         .Arms(Vanishes("IMAGE.MAC")),
+    Row("Mach_UnreadableInput", {}, "5", "\r Q", Generic(" ERREUR TYPE:  70 "), kBackToTitle,
+        "S?S?")
+        .Arms(Unreadable("IMAGE.MAC")),
     Row("Mach_WrongVariantFile", {}, "5", "\r Q",
         Shown(12, 24, " VERSION DE FICHIER NON CONFORME ", 14, 0), kBackToTitle, "S?S?")
         .Arms(Image131),
@@ -394,6 +404,9 @@ const Case kCases[] = {
         .Arms(ReadOnly),
     Row("Convert_FileVanished", {}, "C", "\r Q", kNotFound, kMenuRedrawn, "S?")
         .Arms(Vanishes("FUSES.JED")),
+    Row("Convert_UnreadableInput", {}, "C", "\r Q", Generic(" ERREUR TYPE:  70 "), kBackToTitle,
+        "S?S?")
+        .Arms(Unreadable("FUSES.JED")),
 };
 
 // Which key reads found the menu waiting: the row's menu keys, none of the
