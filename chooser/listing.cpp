@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "console/console.h"
+#include "platform/cp437.h"
 
 namespace zev {
 
@@ -34,16 +35,18 @@ std::string_view ExtensionOf(std::string_view name) {
   return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
 }
 
-// A name as the listing columns can hold it: upper case, and a blank, a comma
-// or anything outside printable ASCII made '_', so that the reader still sees
-// one item whose first blank ends the name, one character a column.
-std::string ColumnText(std::string_view text, std::size_t width) {
-  std::string out = UpperAscii(text.substr(0, width));
-  for (char& c : out) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code <= ' ' || code > '~' || c == ',') c = '_';
+// A UTF-8 name as the listing columns can hold it: in code page 437, one
+// byte a character, a to z upper-cased, and a blank, a comma, a control
+// character or a character code page 437 lacks made '_', so that the reader
+// still sees one item whose first blank ends the name.
+std::string ColumnText(std::string_view utf8, std::size_t width) {
+  std::string out;
+  for (const char32_t c : DecodeUtf8(utf8)) {
+    if (out.size() == width) break;
+    const int byte = c > U' ' && c != U',' ? UnicodeToCp437(c) : -1;
+    out += byte < 0 ? '_' : static_cast<char>(byte);
   }
-  return out;
+  return UpperAscii(out);
 }
 
 std::string DateAndTime(const LocalTime& t) {

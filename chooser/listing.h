@@ -1,6 +1,8 @@
 // The picker's directory listing without a screen: files of the directory as
 // fixed-column text lines (8-character name, extension in columns 10 to 12,
 // size, date and time from column 15), read back item by item into entries.
+// Lines and entries are code page 437, one byte a column, as the screen shows
+// them; the real names behind them are UTF-8.
 #pragma once
 
 #include <cstdint>

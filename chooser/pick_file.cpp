@@ -66,7 +66,7 @@ void DrawEntry(Program& p, int row, int index, ColourPair colours) {
   TextScreen& s = p.screen();
   s.SetColours(colours);
   s.Locate(row, kEntryColumn);
-  s.Print(line);
+  s.PrintBytes(line);
 }
 
 // Entries first to first + 9 on rows 9 to 18, the one on highlightRow
@@ -105,8 +105,8 @@ void ShowInformation(Program& p, int index) {
   s.Print(std::string(TextScreen::kCols, ' '));
   const std::string info = InformationLine(p.directoryEntries[index]);
   s.SetColours(10, 0);
-  s.Locate(kInformationRow, CentredColumn(TextLength(info) + 4));
-  s.Print(info);
+  s.Locate(kInformationRow, CentredColumn(info.size() + 4));
+  s.PrintBytes(info);
 }
 
 // The key as it comes: cursor keys are told apart by their scan code, which

@@ -76,6 +76,11 @@ void ClearWorkArea(Program& p) {
   }
 }
 
+void HoldScreen(Program& p, Micros duration) {
+  const Micros until = p.io.clock.Now() + duration;
+  while (p.io.clock.Now() < until) p.io.waiter.Wait({}, until);
+}
+
 void ReportFault(Program& p, std::string_view message) {
   BlinkMessage(p, message);
   ErrorBeep(p);

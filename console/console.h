@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/program.h"
+#include "platform/time.h"
 
 namespace zev {
 
@@ -27,6 +28,9 @@ std::string ReadKeyUpper(Program& p);
 // A key if one is waiting, without waiting.
 std::optional<std::string> PollKey(Program& p);
 void ClearWorkArea(Program& p);
+// Keeps the screen as it stands for `duration`: the terminal shows it while
+// the program waits. Keys pressed meanwhile stay queued.
+void HoldScreen(Program& p, Micros duration);
 
 // How operations end: a fault blinking on the message row with the error
 // beep, or a success in green with the tune; then the key prompt.

@@ -1,5 +1,6 @@
 #include "eprom/eprom_block.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/console.h"
@@ -27,8 +28,11 @@ std::optional<EpromType> EpromTypeFor(std::string_view character) {
   return std::nullopt;
 }
 
-std::string ReadEpromBlock(InputFile& file) {
-  std::string block = file.Read(protocol::kEpromBlockSize);
+std::string ReadEpromImage(InputFile& file) { return file.Read(kLargestEpromBytes); }
+
+std::string EpromBlock(std::string_view image, int blockNumber) {
+  const std::size_t start = static_cast<std::size_t>(blockNumber - 1) * protocol::kEpromBlockSize;
+  std::string block(image.substr(std::min(start, image.size()), protocol::kEpromBlockSize));
   block.resize(protocol::kEpromBlockSize, kErasedByte);
   return block;
 }

@@ -1,5 +1,6 @@
-// The EPROM types the board reports, and the 64-byte blocks that programming
-// takes from an image file, with the checksum the board must echo for each.
+// The EPROM types the board reports, the image file as programming reads it,
+// and the 64-byte blocks taken from it, with the checksum the board must
+// echo for each.
 #pragma once
 
 #include <optional>
@@ -19,9 +20,16 @@ struct EpromType {
 // The type for a type character, or nothing for one the board should never send.
 std::optional<EpromType> EpromTypeFor(std::string_view character);
 
-// The next block of the file: 64 bytes, completed with 255 once the file runs
-// out. Reads no more than one block at a time.
-std::string ReadEpromBlock(InputFile& file);
+// The most of a file that programming can send: a 27C256, 512 blocks.
+constexpr std::size_t kLargestEpromBytes = 32768;
+
+// The file's first kLargestEpromBytes (all of a shorter one). It is read
+// before the board is told anything, and a huge file no further than that.
+std::string ReadEpromImage(InputFile& file);
+
+// Block n, counted from 1, of the image: 64 bytes, completed with 255 past
+// the image's end.
+std::string EpromBlock(std::string_view image, int blockNumber);
 
 // The sum of the block's bytes as the 4 upper-case hexadecimal digits the
 // board echoes.

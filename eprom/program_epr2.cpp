@@ -106,9 +106,11 @@ void ProgramEpr2(Program& p) {
   ShowIntroduction(p);
   PickFile(p, "BIN", "MAC");
   if (p.chosenFile.empty()) return;
-  const std::string fileName = p.chosenFile;
   p.screen().SetColours(7, 0);
   BlankRows(p, 5, 22);
+  // The file first: a failure to read it must not leave the board waiting
+  // for blocks that never come.
+  const std::string image = ReadEpromImage(*p.io.files.OpenRead(p.chosenFile));
 
   if (!Handshake(p, protocol::kProgram, " DEMANDE D'INTERRUPTION ")) return;
   if (!Handshake(p, protocol::kProgramEpr2, "DEMANDE D'INTERRUPTION")) return;
@@ -134,10 +136,9 @@ void ProgramEpr2(Program& p) {
   }
   ReadExact(p, 1);  // the board's last word before the blocks carries nothing
 
-  const std::unique_ptr<InputFile> file = p.io.files.OpenRead(fileName);
   p.blockTotal = p.epromBlockCount;
   for (p.blockNumber = 1; p.blockNumber <= p.blockTotal;) {
-    const std::string block = ReadEpromBlock(*file);
+    const std::string block = EpromBlock(image, p.blockNumber);
     ShowProgress(p);
     SendBytes(p, block);
     const std::string expected = BlockChecksum(block);

@@ -24,7 +24,8 @@ zev::FuseLines FedInPieces(std::string_view text, std::size_t piece) {
 
 // The fuse lines as the file format defines them: items end at a comma or a
 // line end, lose their leading blanks, and those that begin with "L" are
-// kept, cut or padded to 70 characters, at most 401 of them.
+// kept, cut or padded to 70 characters, at most 401 of them; the end of
+// transmission (ETX) ends the item it is in and the list.
 std::vector<std::string> ExpectedLines(std::string_view text) {
   std::vector<std::string> lines;
   std::string item;
@@ -38,6 +39,7 @@ std::vector<std::string> ExpectedLines(std::string_view text) {
     item.clear();
   };
   for (char c : text) {
+    if (c == '\x03') break;
     if (c == ',' || c == '\r' || c == '\n') {
       end();
     } else {

@@ -11,6 +11,7 @@
 #include "images/read_device.h"
 #include "platform/error_number.h"
 #include "platform/keyboard.h"
+#include "platform/text_screen.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -96,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     const std::string image = zev::ImageFileName(name, ".BIN");
-    Require(image.size() <= 12 && image.size() == std::min<std::size_t>(name.size(), 8) + 4);
+    // One character of the name a byte of code page 437, one of the file's
+    // name a UTF-8 character.
+    Require(zev::TextLength(image) == std::min<std::size_t>(name.size(), 8) + 4);
     return 0;
   }
 

@@ -11,6 +11,11 @@ namespace zev {
 
 namespace {
 
+// The conversion takes milliseconds and returns without a key: without a
+// pause the title would replace the saved name before the terminal, drawn
+// only while the program waits, ever showed it.
+constexpr Micros kSavedScreenTime = kMicrosPerSecond;
+
 void ShowStage(Program& p, std::string_view stage) {
   ShowCentred(p, kMessageRow, "");
   ShowCentred(p, kMessageRow, stage);
@@ -61,6 +66,7 @@ void ConvertJedec(Program& p) {
   image->Write(ConvertedMacFile(cells, p.IsBoard131(), p.machProtection == "OUI"));
   image->Commit();
   if (p.IsBoard131()) SuccessTune(p);
+  HoldScreen(p, kSavedScreenTime);
 }
 
 }  // namespace zev

@@ -1,5 +1,7 @@
 #include "images/jedec.h"
 
+#include <algorithm>
+
 namespace zev {
 
 namespace {
@@ -21,9 +23,13 @@ bool FuseLines::Add(std::string_view item) {
 
 void FuseLineReader::Feed(std::string_view text) {
   for (const char c : text) {
-    // CR LF, LF and a lone CR all end a line; the empty item between CR and
-    // LF is no fuse line.
-    if (c == ',' || c == '\r' || c == '\n') {
+    if (ended_) return;
+    if (c == kEndOfTransmission) {
+      EndItem();
+      ended_ = true;
+    } else if (c == ',' || c == '\r' || c == '\n') {
+      // CR LF, LF and a lone CR all end a line; the empty item between CR
+      // and LF is no fuse line.
       EndItem();
     } else if (item_.empty() && c == ' ') {
       // Leading blanks are not part of the item.
@@ -44,9 +50,10 @@ void FuseLineReader::EndItem() {
 FuseLines ReadFuseLines(InputFile& file) {
   FuseLineReader reader;
   // Only 401 lines are kept, so the rest of the file need not be read.
-  while (!reader.Full()) {
-    const std::string chunk = file.Read(kReadChunk);
+  for (std::size_t read = 0; !reader.Full() && !reader.Ended() && read < kMaxJedecBytes;) {
+    const std::string chunk = file.Read(std::min(kReadChunk, kMaxJedecBytes - read));
     if (chunk.empty()) break;
+    read += chunk.size();
     reader.Feed(chunk);
   }
   reader.Finish();

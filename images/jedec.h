@@ -20,6 +20,11 @@ constexpr int kFuseLineWidth = 70;
 constexpr int kFuseGroupLines = 76;
 // Columns count from 1; "L", five digits and a blank come first.
 constexpr int kFirstFuseColumn = 8;
+// The end of transmission ends a JEDEC file's fuse list; a file without one
+// is read no further than kMaxJedecBytes, far beyond any JEDEC file of these
+// devices, so that a huge file cannot stall the console.
+constexpr char kEndOfTransmission = '\x03';
+constexpr std::size_t kMaxJedecBytes = std::size_t{16} << 20;
 
 // Rows 0 to 51 take 72 cells each; rows 52 to 60 take the 64 middle positions.
 constexpr int kFuseRows = 52;
@@ -48,25 +53,30 @@ class FuseLines {
 };
 
 // Splits JEDEC text into items and keeps as fuse lines those that begin with
-// "L". The text may come in pieces of any size: an item can straddle them.
+// "L", up to the end of transmission. The text may come in pieces of any
+// size: an item can straddle them.
 class FuseLineReader {
  public:
   void Feed(std::string_view text);
   // The file's last item need not end with a line end.
   void Finish();
   bool Full() const { return lines_.Full(); }
+  // The end of transmission has come: nothing after it counts.
+  bool Ended() const { return ended_; }
   FuseLines TakeLines() { return std::move(lines_); }
 
  private:
   void EndItem();
 
   FuseLines lines_;
+  bool ended_ = false;
   // The item so far without its leading blanks; only a line's width is kept,
   // which is all a fuse line is stored with.
   std::string item_;
 };
 
-// Reads the file in pieces until its end or until the table is full.
+// Reads the file in pieces until its end, its end of transmission, its
+// kMaxJedecBytes-th byte or until the table is full.
 FuseLines ReadFuseLines(InputFile& file);
 
 // 1 when column s of line n is "1", 0 for any other character.

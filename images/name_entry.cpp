@@ -1,6 +1,7 @@
 #include "images/name_entry.h"
 
 #include "console/console.h"
+#include "platform/cp437.h"
 
 namespace zev {
 
@@ -58,7 +59,7 @@ std::string TypedName(std::string_view line) {
 }
 
 std::string ImageFileName(std::string_view typed, std::string_view extension) {
-  return UpperAscii(typed.substr(0, 8)) + std::string(extension);
+  return Cp437ToUtf8(UpperAscii(typed.substr(0, 8))) + std::string(extension);
 }
 
 }  // namespace zev

@@ -26,7 +26,9 @@ std::string EnterFileName(Program& p);
 std::string TypedName(std::string_view line);
 
 // The first 8 characters of the typed name and the extension, upper-cased
-// (a to z only). A typed extension stays: A.B gives A.B.BIN.
+// (a to z only). A typed extension stays: A.B gives A.B.BIN. The name is
+// typed in code page 437, as the keyboard gives it, and made UTF-8, which is
+// what the file system and the screen take.
 std::string ImageFileName(std::string_view typed, std::string_view extension);
 
 }  // namespace zev

@@ -84,15 +84,12 @@ std::string AskName(Program& p, Device device) {
   s.SetColours(11, 0);
   for (int row : {10, 12, 14}) Blank(p, row, 75);
   s.SetColours(13, 1);
-  ShowCentred(p, 10, " SAUVEGARDE DU FICHIER " + Cp437ToUtf8(name) + " ");
+  ShowCentred(p, 10, " SAUVEGARDE DU FICHIER " + name + " ");
   return name;
 }
 
-void ReadEprom(Program& p, Device device, const std::string& name) {
+void ReadEprom(Program& p, Device device, OutputFile& file) {
   TextScreen& s = p.screen();
-  // Created before anything is sent, so a name the directory refuses stops
-  // the operation at once; the data lands under the name only when complete.
-  const auto file = p.io.files.Create(name);
   if (!Command(p, protocol::kRead)) return;
   if (!Command(p, device == Device::kEpr2 ? protocol::kDeviceEpr2 : protocol::kDeviceEpr1)) return;
   const std::string type = AwaitReply(p);
@@ -126,18 +123,18 @@ void ReadEprom(Program& p, Device device, const std::string& name) {
     s.Locate(14, kProgressColumn);
     s.Print(RightAligned(block, 3));
     AwaitBytesOrEnd(p, protocol::kReadBlockSize);
-    file->Write(ReadExact(p, protocol::kReadBlockSize));
+    file.Write(ReadExact(p, protocol::kReadBlockSize));
   }
   ShowCentred(p, 14, "");
   s.SetColours(14, 0);
   AwaitBytesOrEnd(p, protocol::kChecksumLength);
   ShowCentred(p, 14, "CHEKSUM:&H" + Cp437ToUtf8(ReadExact(p, protocol::kChecksumLength)));
-  file->Commit();
+  file.Commit();
   PressAnyKey(p);
   s.Clear();
 }
 
-void ReadMach(Program& p, const std::string& name) {
+void ReadMach(Program& p, const std::string& name, OutputFile& file) {
   TextScreen& s = p.screen();
   if (!Command(p, protocol::kRead) || !Command(p, protocol::kDeviceMach)) return;
   ShowCentred(p, 14, "TRANSFERT        /4392 ");
@@ -170,16 +167,15 @@ void ReadMach(Program& p, const std::string& name) {
   s.Locate(13, 8);
   s.Print("     Ce fichier ");
   s.SetColours(13, 0);
-  s.Print(Cp437ToUtf8(name));
+  s.Print(name);
   s.SetColours(15, 0);
   s.PrintLine(" est à mettre dans l'eprom EPR1(MASTER)");
   ShowCentred(p, 15, " AVANT DE PROGRAMMER UN MACH 130 en MODE AUTONOME ");
 
   p.imageBuffer = board131 ? Build131Body(p.machImageTable) : Build130Body(p.machImageTable);
-  const auto file = p.io.files.Create(name);
-  file->Write(board131 ? MacHeader131(p.machProtection == "OUI") : std::string(kMacHeader130));
-  file->Write(p.imageBuffer);
-  file->Commit();
+  file.Write(board131 ? MacHeader131(p.machProtection == "OUI") : std::string(kMacHeader130));
+  file.Write(p.imageBuffer);
+  file.Commit();
   PressAnyKey(p);
 }
 
@@ -189,10 +185,14 @@ void ReadDevice(Program& p, int kind) {
   const Device device = DeviceOf(kind);
   const std::string name = AskName(p, device);
   if (name.empty()) return;
+  // Created before anything is sent, so a name or a file the directory
+  // refuses stops the operation at once; the data lands under the name only
+  // when complete.
+  const std::unique_ptr<OutputFile> file = p.io.files.Create(name);
   if (device == Device::kMach) {
-    ReadMach(p, name);
+    ReadMach(p, name, *file);
   } else {
-    ReadEprom(p, device, name);
+    ReadEprom(p, device, *file);
   }
 }
 

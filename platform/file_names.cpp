@@ -3,7 +3,8 @@
 namespace zev {
 
 bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
+  // A leading dot hides a file from every listing ("." and ".." among them).
+  if (name.empty() || name.front() == '.') return false;
   return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 

@@ -40,14 +40,19 @@ class FileStore {
   // Opens for reading; a name that does not exist as given is looked up
   // without regard to case. Raises 53 when there is no such file.
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& name) = 0;
+  // Writes the file of that name: an existing one whose name differs only in
+  // case is replaced under its own name, so a name is one file whatever its
+  // case. Raises 70 for a file the user may not write and 75 for anything
+  // that is no plain file, before anything is written.
   virtual std::unique_ptr<OutputFile> Create(const std::string& name) = 0;
   // Regular files of the directory, in no particular order.
   virtual std::vector<DirectoryEntry> List() = 0;
 };
 
-// Names are single path components: a name with a slash, a NUL, or one that is
-// empty, "." or ".." is refused with error 64, so typed text can never reach
-// outside the current directory.
+// Names are single path components of files the listing shows: a name with a
+// slash or a NUL, an empty one, or one that begins with a dot ("." and ".."
+// too) is refused with error 64, so typed text can never reach outside the
+// current directory nor make a file the picker hides.
 bool IsPlainFileName(std::string_view name);
 
 }  // namespace zev

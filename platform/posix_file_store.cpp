@@ -62,19 +62,42 @@ class DirectoryReader {
   DirectoryReader& operator=(const DirectoryReader&) = delete;
   ~DirectoryReader() { closedir(dir_); }
 
+  // Calls visit(name) for each entry but "." and "..", of any kind.
+  template <typename Visit>
+  void ForEachName(Visit visit) {
+    while (const dirent* entry = readdir(dir_)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") visit(std::string(name));
+    }
+  }
+
   // Calls visit(name, stat) for each regular file.
   template <typename Visit>
   void ForEachRegularFile(Visit visit) {
-    while (const dirent* entry = readdir(dir_)) {
+    ForEachName([&](const std::string& name) {
       struct stat info {};
-      if (fstatat(dirfd(dir_), entry->d_name, &info, 0) != 0) continue;
-      if (S_ISREG(info.st_mode)) visit(std::string(entry->d_name), info);
-    }
+      if (fstatat(dirfd(dir_), name.c_str(), &info, 0) != 0) return;
+      if (S_ISREG(info.st_mode)) visit(name, info);
+    });
   }
 
  private:
   DIR* dir_;
 };
+
+// Writing opens the file for writing, so an existing target must be a file
+// the user may write: the rename would replace anything, a protected file
+// included. A link is followed, as opening it would; one that leads nowhere
+// is replaced like a missing file.
+void RequireReplaceable(const std::string& target, const std::string& name) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) {
+    if (errno == ENOENT) return;
+    RaiseFileError(errno, name);
+  }
+  if (!S_ISREG(info.st_mode)) RaiseFileError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, name);
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) RaiseFileError(errno, name);
+}
 
 class PosixInputFile : public InputFile {
  public:
@@ -131,6 +154,8 @@ class PosixOutputFile : public OutputFile {
   void Commit() override {
     if (committed_) return;
     if (const int error = fd_.Close(); error != 0) RaiseFileError(error, name_);
+    // The target may have been protected or replaced while the data came.
+    RequireReplaceable(target_, name_);
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) RaiseFileError(errno, name_);
     committed_ = true;
   }
@@ -143,11 +168,13 @@ class PosixOutputFile : public OutputFile {
   bool committed_ = false;
 };
 
-// The permissions a new file gets from open(): 0666 less the umask, or the
-// replaced file's own.
+// The permissions of the finished file: the read, write and execute bits of
+// the file it replaces, looked at without following a link, or those open()
+// gives a new file, 0666 less the umask. Set-uid, set-gid and sticky bits
+// are never carried over to contents the program wrote.
 mode_t ModeFor(const std::string& target) {
   struct stat info {};
-  if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+  if (::lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 0777;
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
@@ -171,6 +198,21 @@ std::string PosixFileStore::FindIgnoringCase(const std::string& name) {
   return found;
 }
 
+std::string PosixFileStore::WriteTarget(const std::string& name) {
+  struct stat info {};
+  if (::lstat(PathOf(name).c_str(), &info) == 0) return name;
+  // Anything of the name counts, so that a directory in another case is
+  // refused rather than joined by a file of the same name.
+  std::string only;
+  int matches = 0;
+  DirectoryReader(directory_).ForEachName([&](const std::string& entry) {
+    if (!SameIgnoringCase(entry, name)) return;
+    only = entry;
+    ++matches;
+  });
+  return matches == 1 ? only : name;
+}
+
 std::unique_ptr<InputFile> PosixFileStore::OpenRead(const std::string& name) {
   RequirePlainName(name);
   // Non-blocking, so that a FIFO of that name cannot hang the open.
@@ -191,8 +233,11 @@ std::unique_ptr<InputFile> PosixFileStore::OpenRead(const std::string& name) {
 
 std::unique_ptr<OutputFile> PosixFileStore::Create(const std::string& name) {
   RequirePlainName(name);
-  const std::string target = PathOf(name);
-  std::string temporary = PathOf("." + name + ".tmp-XXXXXX");
+  const std::string target = PathOf(WriteTarget(name));
+  RequireReplaceable(target, name);
+  // Hidden from the listing, and short whatever the target's length, so that
+  // any name the directory takes can be written.
+  std::string temporary = PathOf(".zevprog-XXXXXX");
   UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!fd.Valid()) RaiseFileError(errno, name);
   // mkstemp makes the file private; the finished file gets ordinary permissions.

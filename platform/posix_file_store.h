@@ -21,6 +21,10 @@ class PosixFileStore : public FileStore {
   std::string PathOf(const std::string& name) const;
   // The directory's regular file whose name matches without regard to case.
   std::string FindIgnoringCase(const std::string& name);
+  // The name a write of `name` replaces: the name itself when it exists, the
+  // one entry that matches it without regard to case, or, among several that
+  // match, the name as given.
+  std::string WriteTarget(const std::string& name);
 
   std::string directory_;
 };

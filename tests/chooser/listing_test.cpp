@@ -50,7 +50,20 @@ TEST(ListingLine, NamesThatDoNotFitShowAsOneBlankFreeCommaFreeName) {
       {"firmware_release.bin", "FIRMWARE BIN"},
       {".bin", "_        BIN"},
       {" lead.bin", "_LEAD    BIN"},
-      {"caf\xC3\xA9.bin", "CAF__    BIN"},
+      // UTF-8 names in code page 437, one column a character; "_" where
+      // code page 437 has no such character (the euro sign), or for a byte
+      // that is no UTF-8.
+      {"caf\xC3\xA9.bin", "CAF\x82     BIN"},
+      {"\xC3\xA9t\xC3\xA9.bin", "\x82T\x82      BIN"},
+      {"\xC3\x89T\xC3\x89.BIN", "\x90T\x90      BIN"},
+      {"\xC3\xA7"
+       "a\xC3\xBC\xC3\xA8.b\xC3\xAFn",
+       "\x87"
+       "A\x81\x8A     B\x8BN"},
+      {"\xE2\x82\xACuro.bin", "_URO     BIN"},
+      {"\x82t.bin", "_T       BIN"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.bin",
+       "\x82\x82\x82\x82\x82\x82\x82\x82 BIN"},
       {"two\tparts.bin", "TWO_PART BIN"},
   };
   for (const Case& c : kCases) {

@@ -143,6 +143,13 @@ TEST(PickFile, EnterGivesTheRealNameOfTheEntry) {
       {"v1,2.Bin", "  V1_2    .BIN  "},
       // Its line holds BIN too, but the file is a .MAC.
       {"BINDATA.MAC", "  BINDATA .MAC  "},
+      // UTF-8 names in the code page 437 letters the screen has; a to z
+      // upper-cased, "_" for a character code page 437 lacks.
+      {"\xC3\xA9t\xC3\xA9.BIN", "  \xC3\xA9T\xC3\xA9     .BIN  "},
+      {"\xC3\x87"
+       "a \xE2\x82\xAC.mac",
+       "  \xC3\x87"
+       "A__    .MAC  "},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

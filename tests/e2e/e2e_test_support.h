@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -110,10 +111,11 @@ inline testing::AssertionResult EnterName(Console& c, std::string_view typed) {
   return testing::AssertionSuccess();
 }
 
-// The picker's line for NAME.EXT: the name padded to 8, the point, the extension.
+// The picker's line for NAME.EXT: the name padded to 8 cells, the point, the
+// extension.
 inline std::string PickerLine(std::string_view name, std::string_view ext) {
   std::string padded(name);
-  padded.resize(8, ' ');
+  padded.append(static_cast<std::size_t>(std::max(8 - Cells(name), 0)), ' ');
   return "  " + padded + "." + std::string(ext) + "  ";
 }
 

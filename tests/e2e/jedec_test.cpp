@@ -151,6 +151,24 @@ TEST_P(Jedec, ConvertsARealFuseFileThenProgramsAndReadsItBack) {
   EXPECT_TRUE(SameBytes(s.dir.Read("BACK.MAC"), ReadBackFile(p, is131, is131)));
 }
 
+// The conversion takes milliseconds; its last screen, the saved name and
+// " ** SAUVEGARDE ** ", still reaches the terminal before the menu returns.
+TEST_P(Jedec, TheSavedScreenIsSeenBeforeTheMenuReturns) {
+  Session s({"--model", std::to_string(GetParam())});
+  Console& c = s.console;
+  s.dir.Write("FUSES.JED", "L00000 1000*\r\n");
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("c");
+  ASSERT_TRUE(Appears(c, 9, 30, PickerLine("FUSES", "JED")));
+  c.Press(Key::kEnter);
+  ASSERT_TRUE(Appears(c, 12, 31, " ** SAUVEGARDE ** "));
+  EXPECT_TRUE(Shows(c, 18, 20, "  Nom du fichier créer ", {10, 0}));
+  EXPECT_TRUE(Shows(c, 18, 43, "FUSES.MAC", {13, 0}));
+  EXPECT_TRUE(Shows(c, 15, 12, "Création d'un fichier à mettre dans l'eprom 27C128", {10, 0}));
+  ASSERT_TRUE(MenuShown(c));
+  EXPECT_TRUE(s.dir.Read("FUSES.MAC").has_value());
+}
+
 // Esc in the picker gives up: nothing is written.
 TEST_P(Jedec, EscapeInThePickerConvertsNothing) {
   Session s({"--model", std::to_string(GetParam())});
@@ -162,6 +180,27 @@ TEST_P(Jedec, EscapeInThePickerConvertsNothing) {
   c.Press(Key::kEscape);
   ASSERT_TRUE(MenuShown(c));
   EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"EMPTY.JED", "board.tty"}));
+}
+
+// The longest name the file system takes converts too: the image's name is
+// as long, and writing it must not need a longer one.
+TEST(JedecNames, AFileOfTheLongestNameConverts) {
+  Session s({"--model", "130"});
+  Console& c = s.console;
+  const std::string base(251, 'f');
+  s.dir.Write(base + ".JED", "L00000 1000*\r\n");
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("c");
+  ASSERT_TRUE(Appears(c, 9, 30, PickerLine("FFFFFFFF", "JED")));
+  c.Press(Key::kEnter);
+  ASSERT_TRUE(MenuShown(c));
+  const std::optional<std::string> image = s.dir.Read(base + ".MAC");
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->size(), 16384u);
+  // The one fuse sets cell 0: body byte 0 is its complemented form, body
+  // byte 143 (the expected value of pair 71) the value itself.
+  EXPECT_EQ(image->substr(0, 9), "ZEV130 N\xE1");
+  EXPECT_EQ(image->at(8 + 143), '\x01');
 }
 
 }  // namespace

@@ -69,17 +69,30 @@ TEST(EpromTypeFor, KnowsTheThreeTypesOnly) {
   }
 }
 
-TEST(ReadEpromBlock, ShortFileIsCompletedWith255OneBlockAtATime) {
+TEST(EpromBlock, ShortImageIsCompletedWith255) {
   std::string data;
   for (int i = 0; i < 100; ++i) data += static_cast<char>(i + 1);
   RecordingFile file(data);
+  const std::string image = ReadEpromImage(file);
 
-  EXPECT_EQ(ReadEpromBlock(file), data.substr(0, 64));
+  EXPECT_EQ(EpromBlock(image, 1), data.substr(0, 64));
   // Bytes 65 to 100, then 28 bytes of 255.
-  EXPECT_EQ(ReadEpromBlock(file), data.substr(64, 36) + std::string(28, '\xFF'));
-  EXPECT_EQ(ReadEpromBlock(file), std::string(64, '\xFF'));
-  EXPECT_EQ(ReadEpromBlock(file), std::string(64, '\xFF'));
-  EXPECT_EQ(file.requests, (std::vector<std::size_t>{64, 64, 64, 64}));
+  EXPECT_EQ(EpromBlock(image, 2), data.substr(64, 36) + std::string(28, '\xFF'));
+  EXPECT_EQ(EpromBlock(image, 3), std::string(64, '\xFF'));
+  EXPECT_EQ(EpromBlock(image, 512), std::string(64, '\xFF'));
+}
+
+TEST(ReadEpromImage, ReadsNoFurtherThanTheLargestEprom) {
+  // Block 512 of a 27C256 is the last the board takes: bytes 32705 to 32768.
+  std::string data;
+  for (int i = 0; i < 40000; ++i) data += static_cast<char>(i % 251);
+  RecordingFile file(data);
+  const std::string image = ReadEpromImage(file);
+  EXPECT_EQ(image, data.substr(0, 32768));
+  std::size_t asked = 0;
+  for (std::size_t n : file.requests) asked += n;
+  EXPECT_LE(asked, 32768u);
+  EXPECT_EQ(EpromBlock(image, 512), data.substr(32704, 64));
 }
 
 }  // namespace

@@ -19,13 +19,17 @@
 namespace zev::test {
 
 // The scenario's files, except that the file named `gone` is still listed but
-// no longer there when it is opened: deleted behind the program's back.
+// no longer there when it is opened: deleted behind the program's back; and
+// the file named `unreadable` is listed but the user may not read it.
 class VanishingStore : public FileStore {
  public:
   explicit VanishingStore(MemoryFileStore& files) : files_(files) {}
 
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override {
     if (!gone.empty() && name == gone) throw RuntimeFailure(ErrorNumber::kFileNotFound, name);
+    if (!unreadable.empty() && name == unreadable) {
+      throw RuntimeFailure(ErrorNumber::kPermissionDenied, name);
+    }
     return files_.OpenRead(name);
   }
   std::unique_ptr<OutputFile> Create(const std::string& name) override {
@@ -34,6 +38,7 @@ class VanishingStore : public FileStore {
   std::vector<DirectoryEntry> List() override { return files_.List(); }
 
   std::string gone;
+  std::string unreadable;
 
  private:
   MemoryFileStore& files_;

@@ -124,6 +124,9 @@ Arming Drops(std::string bytes) {
 Arming Vanishes(std::string name) {
   return [name](Rig& r) { r.store.gone = name; };
 }
+Arming Unreadable(std::string name) {
+  return [name](Rig& r) { r.store.unreadable = name; };
+}
 Arming DiskFullAfter(std::size_t bytes) {
   return [bytes](Rig& r) { r.s.files().diskFullAfter = bytes; };
 }
@@ -238,9 +241,13 @@ const Case kCases[] = {
         Fault(" ** DEFAUT PROGRAMMATION ** ", 26)),
     Row("Epr2_LineError", {}, "4", " \r Q", Generic(" ERREUR TYPE:  57 "), kBackToTitle, "S?PS?")
         .Arms(ReadFails(ErrorNumber::kDeviceIoError)),
-    // The file is opened after the blank test.
-    Row("Epr2_FileVanished", {}, "4", " \r Q", kNotFound, kMenuRedrawn, "S?P2")
+    // The file is read whole before anything is sent, so the board is never
+    // left waiting for blocks.
+    Row("Epr2_FileVanished", {}, "4", " \r Q", kNotFound, kMenuRedrawn, "S?")
         .Arms(Vanishes("IMAGE.BIN")),
+    Row("Epr2_UnreadableInput", {}, "4", " \r Q", Generic(" ERREUR TYPE:  70 "), kBackToTitle,
+        "S?S?")
+        .Arms(Unreadable("IMAGE.BIN")),
     Row("Epr2_ReadOnlyFullDisk", {}, "4", " \r Q", Success(" ** PROGRAMMATION OK  ** ", 28, 10, 0))
         .Arms(ReadOnlyAndFull),
 
@@ -296,6 +303,9 @@ const Case kCases[] = {
         .Arms(ReadFails(ErrorNumber::kCommBufferOverflow)),
     Row("Mach_FileVanished", {}, "5", "\r Q", kNotFound, kMenuRedrawn, "S?")
         .Arms(Vanishes("IMAGE.MAC")),
+    Row("Mach_UnreadableInput", {}, "5", "\r Q", Generic(" ERREUR TYPE:  70 "), kBackToTitle,
+        "S?S?")
+        .Arms(Unreadable("IMAGE.MAC")),
     Row("Mach_WrongVariantFile", {}, "5", "\r Q",
         Shown(12, 24, " VERSION DE FICHIER NON CONFORME ", 14, 0), kBackToTitle, "S?S?")
         .Arms(Image131),
@@ -365,8 +375,7 @@ const Case kCases[] = {
         .Arms(DiskFullAfter(1000)),
     Row("ReadMach_DiskFull", {}, "3", "dump\r Q", Generic(" ERREUR TYPE:  61 "))
         .Arms(DiskFullAfter(100)),
-    // An EPROM's file is created before anything is sent, the MACH's after
-    // the whole reading.
+    // Every reading's file is created before anything is sent.
     Row("ReadEpr1_ReadOnly", {}, "1", "dump\r Q", Generic(" ERREUR TYPE:  70 "), kBackToTitle,
         "S?S?")
         .Arms(ReadOnly),
@@ -374,7 +383,7 @@ const Case kCases[] = {
         "S?S?")
         .Arms(ReadOnly),
     Row("ReadMach_ReadOnly", {}, "3", "dump\r Q", Generic(" ERREUR TYPE:  70 "), kBackToTitle,
-        "S?LMS?")
+        "S?S?")
         .Arms(ReadOnly),
 
     // E: erase; the acknowledgement's value is not examined.
@@ -403,6 +412,9 @@ const Case kCases[] = {
         .Arms(ReadOnly),
     Row("Convert_FileVanished", {}, "C", "\r Q", kNotFound, kMenuRedrawn, "S?")
         .Arms(Vanishes("FUSES.JED")),
+    Row("Convert_UnreadableInput", {}, "C", "\r Q", Generic(" ERREUR TYPE:  70 "), kBackToTitle,
+        "S?S?")
+        .Arms(Unreadable("FUSES.JED")),
 
     // The board's device goes away in the middle of an operation (unplugged):
     // the wait ends with the line error, and the title opens the port again,

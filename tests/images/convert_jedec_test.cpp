@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/scenario.h"
 
@@ -74,7 +75,7 @@ TEST_F(ConvertJedecTest, ShowsTheBannerAndTheConversionTexts) {
   s_.files().Put("TEST.JED", kOneFuse);
   ConvertFirstEntry();
 
-  // The picker waited under the banner; nothing waits after the conversion.
+  // The picker waited under the banner; no key is read after the conversion.
   ASSERT_EQ(s_.ScreensAtKeys().size(), 1U);
   const TextScreen& atPicker = s_.ScreensAtKeys()[0];
   const std::string banner = " " + Rules(12) + " CONVERSION FICHIER JED -> BIN " + Rules(33) + " ";
@@ -106,6 +107,62 @@ TEST_F(ConvertJedecTest, EscInThePickerWritesNothing) {
   EXPECT_EQ(s_.files().Files().size(), 1U);
   EXPECT_EQ(s_.program().machImageTable[0], 0x1234);
   EXPECT_EQ(s_.Row(12).find("CONVERSION EN COURS"), std::string::npos);
+}
+
+// The scenario's waiter, noting at each wait the time and the message row:
+// what the terminal shows, since it is drawn only while the program waits.
+class WatchingWaiter : public Waiter {
+ public:
+  explicit WatchingWaiter(Scenario& s) : s_(s) {}
+  void Wait(WakeOn wake, std::optional<Micros> deadline) override {
+    waits.push_back({s_.clock().Now(), s_.Row(12)});
+    s_.program().io.waiter.Wait(wake, deadline);
+  }
+  struct Seen {
+    Micros at;
+    std::string messageRow;
+  };
+  std::vector<Seen> waits;
+
+ private:
+  Scenario& s_;
+};
+
+// Without a wait of its own the conversion's screens would never reach the
+// terminal: the saved name and " ** SAUVEGARDE ** " stay for a second before
+// the caller's title replaces them, and a key pressed meanwhile waits for
+// the menu.
+TEST(ConvertJedec, TheSavedScreenStaysASecondAndKeysWait) {
+  const std::string saved = std::string(30, ' ') + " ** SAUVEGARDE ** " + std::string(32, ' ');
+  for (const int model : {130, 131}) {
+    SCOPED_TRACE(model);
+    sim::BoardConfig config;
+    config.model = model;
+    Scenario s(config);
+    s.files().Put("TEST.JED", kOneFuse);
+    s.keys().Type("\r");
+    s.keys().PressAt(200 * kMicrosPerMilli, "x");
+    WatchingWaiter waiter(s);
+    const Platform& io = s.program().io;
+    Platform watched{io.screen, io.keyboard, io.tones, io.clock, waiter, io.files, io.serialOpener};
+    Program p(watched);
+    if (model == 131) p.boardVersion = "V2.00";
+    ConvertJedec(p);
+    const Micros end = s.clock().Now();
+
+    // The waits from the first that shows the saved screen to the return.
+    std::size_t first = waiter.waits.size();
+    while (first > 0 && waiter.waits[first - 1].messageRow == saved) --first;
+    if (first == waiter.waits.size()) {
+      ADD_FAILURE() << "no wait with the saved screen";
+    } else {
+      EXPECT_GE(end - waiter.waits[first].at, kMicrosPerSecond);
+    }
+    EXPECT_EQ(s.Row(12), saved);
+    EXPECT_EQ(Cells(s.screen(), 18, 20, 50), "  Nom du fichier créer TEST.MAC");
+    EXPECT_EQ(s.keys().KeysLeft(), 1U) << "the key was taken";
+    EXPECT_TRUE(s.files().Has("TEST.MAC"));
+  }
 }
 
 TEST(ConvertJedec, AFailedWriteLeavesTheOlderImage) {

@@ -52,6 +52,11 @@ TEST(FuseLineReader, KeepsTheItemsThatBeginWithL) {
        "LIBRARY MACH\r\nL00000 1*\r\n",
        {"LIBRARY MACH", "L00000 1*"}},
       {"blank lines and empty items", "\r\n\r\n , ,\r\nL0*\r\n", {"L0*"}},
+      // The end of transmission (ETX) ends the fuse list, and the item it is in.
+      {"nothing after ETX counts",
+       "L00000 1*\r\n\x03L00002 1*\r\n\x02\r\nL00004 1*",
+       {"L00000 1*"}},
+      {"ETX ends its item", "L00000 1*\x03L00002 1*\r\n", {"L00000 1*"}},
       {"nothing at all", "", {}},
   };
   for (const Case& c : kCases) {
@@ -91,6 +96,50 @@ TEST(ReadFuseLines, JoinsAnItemThatStraddlesTwoReads) {
     EXPECT_EQ(lines.Line(0), Padded("L00000 0101*"));
     EXPECT_EQ(lines.Line(1), Padded("L00012 1*"));
   }
+}
+
+// A file of `size` bytes, zero bytes but for `text` at `offset`, that counts
+// the bytes it hands out: a sparse file, large without costing memory.
+class SparseFile : public InputFile {
+ public:
+  SparseFile(std::size_t size, std::size_t offset, std::string text)
+      : size_(size), offset_(offset), text_(std::move(text)) {}
+  std::string Read(std::size_t n) override {
+    std::string out(std::min(n, size_ - handedOut), '\0');
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const std::size_t at = handedOut + i;
+      if (at >= offset_ && at < offset_ + text_.size()) out[i] = text_[at - offset_];
+    }
+    handedOut += out.size();
+    return out;
+  }
+  std::size_t handedOut = 0;
+
+ private:
+  std::size_t size_;
+  std::size_t offset_;
+  std::string text_;
+};
+
+TEST(ReadFuseLines, StopsReadingAtTheEndOfTransmission) {
+  SparseFile file(std::size_t{1} << 30, 0,
+                  "\x02*\r\nL00000 1*\r\n\x03"
+                  "0000\r\nL00002 1*\r\n");
+  const FuseLines lines = ReadFuseLines(file);
+  EXPECT_EQ(lines.Count(), 1);
+  // The file is read a few kilobytes at a time: no more after the one with ETX.
+  EXPECT_LE(file.handedOut, 64u * 1024);
+}
+
+TEST(ReadFuseLines, ReadsAFileWithoutEndOfTransmissionNoFurtherThan16MiB) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  // A fuse line that ends just before the 16 MiB is still read.
+  const std::string line = "\r\nL00000 1*\r\n";
+  SparseFile file(64 * kMiB, 16 * kMiB - line.size(), line);
+  const FuseLines lines = ReadFuseLines(file);
+  EXPECT_LE(file.handedOut, 16 * kMiB);
+  ASSERT_EQ(lines.Count(), 1);
+  EXPECT_EQ(lines.Line(0), Padded("L00000 1*"));
 }
 
 TEST(ReadFuseLines, StoresNoMoreThan401Lines) {

@@ -12,7 +12,7 @@ using test::Cells;
 using test::ColoursAre;
 using test::Scenario;
 
-TEST(ImageFileName, TakesEightCharactersAndUpperCasesAToZOnly) {
+TEST(ImageFileName, TakesEightCharactersUpperCasesAToZOnlyAndIsUtf8) {
   struct Case {
     std::string_view typed;
     std::string_view extension;
@@ -24,7 +24,13 @@ TEST(ImageFileName, TakesEightCharactersAndUpperCasesAToZOnly) {
       {"A.B", ".BIN", "A.B.BIN"},
       {"abcdefgh", ".BIN", "ABCDEFGH.BIN"},
       {"a b", ".BIN", "A B.BIN"},
-      {"\x82t\x82", ".BIN", "\x82T\x82.BIN"},  // é stays é: only a to z change
+      // Typed in code page 437, named in UTF-8; é stays é: only a to z change.
+      {"\x82t\x82", ".BIN", "\xC3\xA9T\xC3\xA9.BIN"},
+      {"\x87\x81\x8A\x90"
+       "abcdef",
+       ".MAC",
+       "\xC3\xA7\xC3\xBC\xC3\xA8\xC3\x89"
+       "ABCD.MAC"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.typed));

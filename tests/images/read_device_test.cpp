@@ -268,6 +268,9 @@ TEST(ReadDevice, NamesAreCutToEightAndUpperCased) {
       {3, "abc\r", "ABC.MAC"},
       {2, "A.B\r", "A.B.BIN"},
       {1, "  bin,extra\r", "BIN.BIN"},
+      // Typed é (code page 437 0x82), saved under a UTF-8 name.
+      {1, "\x82t\x82\r", "\xC3\xA9T\xC3\xA9.BIN"},
+      {3, "\x82t\x82\r", "\xC3\xA9T\xC3\xA9.MAC"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.file));
@@ -424,29 +427,44 @@ TEST(ReadDevice, AKeyWhileDataIsAwaitedEndsTheProgramAndKeepsTheOldFile) {
   }
 }
 
-TEST(ReadDevice, ANameReachingOutsideTheDirectoryIsRefusedBeforeAnythingIsSent) {
-  Scenario s(WithEproms(EpromType::k27C64));
-  s.Start();
-  s.keys().Type("../x\r");
-  try {
-    ReadDevice(s.program(), 1);
-    FAIL() << "the name was taken";
-  } catch (const RuntimeFailure& failure) {
-    EXPECT_EQ(failure.Number(), ErrorNumber::kBadFileName);
+TEST(ReadDevice, NamesTheDirectoryCannotTakeAreRefusedBeforeAnythingIsSent) {
+  // A slash reaches outside the directory; a leading dot makes a file the
+  // picker never lists ("." gives "..BIN", ".." gives "...BIN").
+  struct Case {
+    int kind;
+    std::string_view typed;
+  };
+  const Case kCases[] = {
+      {1, "../x\r"}, {1, ".\r"}, {2, "..\r"}, {2, ".hidden\r"}, {3, "a/b\r"}, {3, ".\r"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.typed));
+    Scenario s(WithEproms(EpromType::k27C64));
+    s.Start();
+    s.keys().Type(c.typed);
+    try {
+      ReadDevice(s.program(), c.kind);
+      ADD_FAILURE() << "the name was taken";
+    } catch (const RuntimeFailure& failure) {
+      EXPECT_EQ(failure.Number(), ErrorNumber::kBadFileName);
+    }
+    EXPECT_EQ(s.board().Received(), "");
+    EXPECT_TRUE(s.files().Files().empty());
   }
-  EXPECT_EQ(s.board().Received(), "");
-  EXPECT_TRUE(s.files().Files().empty());
 }
 
 TEST(ReadDevice, TheErrorHandlerReportsABadNameFromTheMenu) {
-  Scenario s(WithEproms(EpromType::k27C64));
-  Operations ops;
-  ops.readDevice = ReadDevice;
-  s.keys().Type("1A/B\r Q");
-  EXPECT_EQ(s.Run("", ops), 0);
-  EXPECT_NE(s.ScreenWith(12, " NOM DE FICHIER INCORRECT  ERR: 64 "), nullptr);
-  EXPECT_EQ(s.board().Received().find('L'), std::string::npos);
-  EXPECT_TRUE(s.files().Files().empty());
+  for (std::string_view typed : {"A/B", ".", ".."}) {
+    SCOPED_TRACE(std::string(typed));
+    Scenario s(WithEproms(EpromType::k27C64));
+    Operations ops;
+    ops.readDevice = ReadDevice;
+    s.keys().Type("1" + std::string(typed) + "\r Q");
+    EXPECT_EQ(s.Run("", ops), 0);
+    EXPECT_NE(s.ScreenWith(12, " NOM DE FICHIER INCORRECT  ERR: 64 "), nullptr);
+    EXPECT_EQ(s.board().Received().find('L'), std::string::npos);
+    EXPECT_TRUE(s.files().Files().empty());
+  }
 }
 
 }  // namespace

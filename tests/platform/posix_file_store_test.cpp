@@ -1,6 +1,7 @@
 #include "platform/posix_file_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,10 +12,22 @@
 #include <random>
 #include <set>
 
+#include "tests/platform/as_non_root.h"
+
 namespace zev {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The error number an action raises, 0 when it raises none.
+int ErrorNumberOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RuntimeFailure& failure) {
+    return static_cast<int>(failure.Number());
+  }
+  return 0;
+}
 
 class PosixFileStoreTest : public ::testing::Test {
  protected:
@@ -82,6 +95,53 @@ TEST_F(PosixFileStoreTest, NamesResolveWithoutRegardToCaseWhenNotFoundAsGiven) {
   EXPECT_EQ(files.OpenRead("x.mac")->Read(100), "lower");
 }
 
+TEST_F(PosixFileStoreTest, NamesUpToTheFileSystemsLimitCanBeWritten) {
+  // 255 bytes is the longest name of a directory entry; the write's
+  // temporary name beside it must not need more.
+  for (const std::size_t length : {244u, 250u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'N') + ".MAC";
+    PosixFileStore files(dir.string());
+    auto out = files.Create(name);
+    out->Write("image");
+    out->Commit();
+    EXPECT_EQ(Contents(name), "image");
+    EXPECT_EQ(Names(), (std::set<std::string>{name}));
+    fs::remove(dir / name);
+  }
+}
+
+TEST_F(PosixFileStoreTest, AWriteReplacesTheOneFileOfItsNameWhateverItsCase) {
+  // The console's file system ignores case: one file per name.
+  struct Case {
+    const char* what;
+    std::set<std::string> present;
+    std::string replaced;  // the file that gets the new contents
+  };
+  const Case kCases[] = {
+      {"one in lower case", {"low.bin", "other.bin"}, "low.bin"},
+      {"one in mixed case", {"Low.Bin"}, "Low.Bin"},
+      {"the exact name among several", {"low.bin", "LOW.BIN", "Low.bin"}, "LOW.BIN"},
+      {"several, none exact", {"low.bin", "Low.bin"}, "LOW.BIN"},
+      {"none", {"other.bin"}, "LOW.BIN"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : c.present) Put(name, "old");
+    PosixFileStore files(dir.string());
+    auto out = files.Create("LOW.BIN");
+    out->Write("new");
+    out->Commit();
+    std::set<std::string> expected = c.present;
+    expected.insert(c.replaced);
+    EXPECT_EQ(Names(), expected);
+    for (const std::string& name : expected) {
+      EXPECT_EQ(Contents(name), name == c.replaced ? "new" : "old") << name;
+      fs::remove(dir / name);
+    }
+  }
+}
+
 TEST_F(PosixFileStoreTest, ReadGivesFewerBytesOnlyAtTheEnd) {
   Put("F", "12345");
   auto in = PosixFileStore(dir.string()).OpenRead("F");
@@ -108,6 +168,10 @@ TEST_F(PosixFileStoreTest, FailuresCarryTheProgramsErrorNumbers) {
       {"read empty", [&] { files.OpenRead(""); }, ErrorNumber::kBadFileName},
       {"read .", [&] { files.OpenRead("."); }, ErrorNumber::kBadFileName},
       {"create ..", [&] { files.Create(".."); }, ErrorNumber::kBadFileName},
+      // A name that begins with a dot is hidden: the picker would never list it.
+      {"create .X.BIN", [&] { files.Create(".X.BIN"); }, ErrorNumber::kBadFileName},
+      {"create ...BIN", [&] { files.Create("...BIN"); }, ErrorNumber::kBadFileName},
+      {"read .X.BIN", [&] { files.OpenRead(".X.BIN"); }, ErrorNumber::kBadFileName},
       {"NUL in name", [&] { files.Create(std::string("A\0B", 3)); }, ErrorNumber::kBadFileName},
       {"name too long", [&] { files.Create(std::string(300, 'N')); }, ErrorNumber::kBadFileName},
       {"read a directory", [&] { files.OpenRead("SUB"); }, ErrorNumber::kPathFileAccessError},
@@ -131,18 +195,126 @@ TEST_F(PosixFileStoreTest, FailuresCarryTheProgramsErrorNumbers) {
   EXPECT_EQ(Names(), (std::set<std::string>{"PLAIN", "SUB"})) << "a temporary file was left";
 }
 
-TEST_F(PosixFileStoreTest, AReadOnlyDirectoryRefusesWritesWithPermissionDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root, which may write anywhere";
-  Put("A.BIN", "keep");
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+TEST_F(PosixFileStoreTest, AFileTheUserMayNotWriteIsNeverReplaced) {
+  // The directory lets the user make files; only the file itself is
+  // protected: before the write, so that Create alone refuses it, or while
+  // the write runs, so that the commit must look again.
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const auto protect = [&] { fs::permissions(dir / "A.BIN", readOnly); };
+  struct Case {
+    const char* what;
+    bool protectFirst;
+    std::function<void(PosixFileStore&)> write;
+  };
+  const Case kCases[] = {
+      {"protected before", true, [](PosixFileStore& files) { files.Create("A.BIN"); }},
+      {"protected while writing", false,
+       [&](PosixFileStore& files) {
+         auto out = files.Create("A.BIN");
+         out->Write("new contents");
+         protect();
+         out->Commit();
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Put("A.BIN", "keep me");
+    fs::permissions(dir, fs::perms::all);
+    if (c.protectFirst) protect();
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown((dir / "A.BIN").c_str(), test::kNobody, test::kNobody), 0);
+    }
+    PosixFileStore files(dir.string());
+    const std::optional<int> raised =
+        test::ExitStatusAsNonRoot([&] { return ErrorNumberOf([&] { c.write(files); }); });
+    if (!raised) GTEST_SKIP() << "no user but root to run as: setuid(65534) failed";
+    EXPECT_EQ(*raised, static_cast<int>(ErrorNumber::kPermissionDenied));
+    EXPECT_EQ(Contents("A.BIN"), "keep me");
+    EXPECT_EQ(Names(), (std::set<std::string>{"A.BIN"})) << "a temporary file was left";
+    fs::remove(dir / "A.BIN");
+  }
+}
+
+TEST_F(PosixFileStoreTest, AReplacedFileKeepsOnlyItsOwnPermissionBits) {
+  // The store's directory is a folder of the test's directory, so that the
+  // link can lead outside it.
+  const fs::path store = dir / "STORE";
+  fs::create_directory(store);
+  const fs::path outside = dir / "setuid-tool";
+  std::ofstream(outside) << "tool";
+  ASSERT_EQ(::chmod(outside.c_str(), 04755), 0);
+  fs::create_symlink(outside, store / "OUT.MAC");
+  const mode_t savedMask = ::umask(027);
+  struct Case {
+    const char* name;
+    mode_t before;  // 0: no such file (or the link above)
+    mode_t after;
+  };
+  const Case kCases[] = {
+      {"PLAIN.BIN", 0640, 0640},   {"SETUID.BIN", 04755, 0755}, {"SETGID.BIN", 02770, 0770},
+      {"STICKY.BIN", 01666, 0666}, {"NEW.BIN", 0, 0640},  // 0666 less the umask 027
+      {"OUT.MAC", 0, 0640},  // the link is replaced by a file of its own
+  };
+  PosixFileStore files(store.string());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.before != 0) {
+      std::ofstream(store / c.name) << "old";
+      ASSERT_EQ(::chmod((store / c.name).c_str(), c.before), 0);
+    }
+    auto out = files.Create(c.name);
+    out->Write("new");
+    out->Commit();
+    struct stat info {};
+    ASSERT_EQ(::lstat((store / c.name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, c.after) << std::oct << (info.st_mode & 07777);
+  }
+  ::umask(savedMask);
+  struct stat tool {};
+  ASSERT_EQ(::stat(outside.c_str(), &tool), 0);
+  EXPECT_EQ(tool.st_mode & 07777, 04755u);
+  std::ifstream in(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "tool");
+}
+
+TEST_F(PosixFileStoreTest, ATargetThatIsNoPlainFileIsRefusedAtCreate) {
+  fs::create_directory(dir / "SUB");
+  fs::create_directory(dir / "D.BIN");
+  ASSERT_EQ(::mkfifo((dir / "F.BIN").c_str(), 0644), 0);
+  fs::create_directory_symlink("SUB", dir / "L.BIN");
+  fs::create_directory(dir / "lower.bin");
+  const std::set<std::string> before = Names();
   PosixFileStore files(dir.string());
-  try {
-    files.Create("A.BIN");
-    ADD_FAILURE() << "no failure raised";
-  } catch (const RuntimeFailure& failure) {
-    EXPECT_EQ(failure.Number(), ErrorNumber::kPermissionDenied);
+  // LOWER.BIN is the directory lower.bin: names are one whatever their case.
+  for (const char* name : {"D.BIN", "F.BIN", "L.BIN", "LOWER.BIN"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorNumberOf([&] { files.Create(name); }),
+              static_cast<int>(ErrorNumber::kPathFileAccessError));
+  }
+  EXPECT_EQ(Names(), before);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "F.BIN")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "L.BIN")));
+}
+
+TEST_F(PosixFileStoreTest, AReadOnlyDirectoryRefusesWritesWithPermissionDenied) {
+  // The file is the user's and writable: only the directory refuses.
+  Put("A.BIN", "keep");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((dir / "A.BIN").c_str(), test::kNobody, test::kNobody), 0);
+  }
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  PosixFileStore files(dir.string());
+  for (const char* name : {"A.BIN", "NEW.BIN"}) {
+    SCOPED_TRACE(name);
+    const std::optional<int> raised =
+        test::ExitStatusAsNonRoot([&] { return ErrorNumberOf([&] { files.Create(name); }); });
+    if (!raised) GTEST_SKIP() << "no user but root to run as: setuid(65534) failed";
+    EXPECT_EQ(*raised, static_cast<int>(ErrorNumber::kPermissionDenied));
   }
   EXPECT_EQ(Contents("A.BIN"), "keep");
+  EXPECT_EQ(Names(), (std::set<std::string>{"A.BIN"}));
 }
 
 TEST_F(PosixFileStoreTest, ListShowsRegularFilesWithTheirSizes) {

@@ -1,0 +1,84 @@
+// The files of the directory as the operator meets them through the console:
+// names the directory refuses, names that differ only in case, accented
+// names, and the screen that says a file was saved.
+#include "tests/e2e/e2e_test_support.h"
+
+namespace zev::e2e {
+namespace {
+
+// A directory of the name is refused before the board is asked for anything,
+// not after the whole reading (37 s of a 27C256 at 9600 baud).
+TEST(Files, ADirectoryOfTheReadingsNameIsRefusedBeforeTheReading) {
+  Session s({"--epr1", "27C256:pattern", "--baud", "9600"});
+  Console& c = s.console;
+  fs::create_directory(s.dir.Path() / "D.BIN");
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("1");
+  ASSERT_TRUE(EnterName(c, "d"));
+  ASSERT_TRUE(Appears(c, 12, 31, " ERREUR TYPE:  75 "));
+  EXPECT_EQ(c.Output().find("TRANSFERT"), std::string::npos) << "the reading ran";
+  ASSERT_TRUE(BackToMenu(c));
+  EXPECT_TRUE(fs::is_directory(s.dir.Path() / "D.BIN"));
+  EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"D.BIN", "board.tty"}));
+}
+
+// The name typed is upper-cased; the file of that name in lower case is the
+// one replaced, so the picker then lists one file, not two identical rows.
+TEST(Files, AReadingReplacesTheFileWhoseNameDiffersOnlyInCase) {
+  Session s({"--epr1", "27C64:pattern"});
+  Console& c = s.console;
+  s.dir.Write("low.bin", "old contents");
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("1");
+  ASSERT_TRUE(EnterName(c, "low"));
+  ASSERT_TRUE(BackToMenu(c));
+  EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"board.tty", "low.bin"}));
+  EXPECT_TRUE(SameBytes(s.dir.Read("low.bin"), PatternEprom(8192)));
+
+  c.Type("4");
+  ASSERT_TRUE(PromptShown(c));
+  c.Type(" ");
+  ASSERT_TRUE(Appears(c, 9, 30, PickerLine("LOW", "BIN")));
+  EXPECT_EQ(c.Now().Text(10, 30, 16), std::string(16, ' '));
+  c.Press(Key::kEscape);
+  ASSERT_TRUE(MenuShown(c));
+}
+
+// Accented letters typed are saved under a UTF-8 name and listed with their
+// letters, upper-cased as the listing does (a to z only).
+TEST(Files, AccentedNamesAreUtf8OnDiskAndReadableInThePicker) {
+  Session s({"--epr1", "27C64:pattern"});
+  Console& c = s.console;
+  s.dir.Write(
+      "\xC3\x87"
+      "a.bin",
+      "already there");
+  const fs::path old = s.dir.Path() / ("\xC3\x87"
+                                       "a.bin");
+  fs::last_write_time(old, fs::last_write_time(old) - std::chrono::hours(1));
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("1");
+  ASSERT_TRUE(EnterName(c, "\xC3\xA9t\xC3\xA9"));
+  ASSERT_TRUE(PromptShown(c));
+  EXPECT_TRUE(Shows(c, 10, 24, " SAUVEGARDE DU FICHIER \xC3\xA9T\xC3\xA9.BIN ", {13, 1}));
+  ASSERT_TRUE(BackToMenu(c));
+  EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"board.tty",
+                                                     "\xC3\x87"
+                                                     "a.bin",
+                                                     "\xC3\xA9T\xC3\xA9.BIN"}));
+  EXPECT_TRUE(SameBytes(s.dir.Read("\xC3\xA9T\xC3\xA9.BIN"), PatternEprom(8192)));
+
+  c.Type("4");
+  ASSERT_TRUE(PromptShown(c));
+  c.Type(" ");
+  // The new file is the newest.
+  ASSERT_TRUE(Appears(c, 9, 30, PickerLine("\xC3\xA9T\xC3\xA9", "BIN")));
+  EXPECT_EQ(c.Now().Text(10, 30, 16), PickerLine("\xC3\x87"
+                                                 "A",
+                                                 "BIN"));
+  c.Press(Key::kEscape);
+  ASSERT_TRUE(MenuShown(c));
+}
+
+}  // namespace
+}  // namespace zev::e2e
