@@ -79,12 +79,8 @@ ReadResult ReadIntelHex(std::string_view text, std::size_t epromSize) {
     const auto type = static_cast<std::uint8_t>(bytes[3]);
     if (type > kLinearStart) return fault(FormatFault::kUnknownType);
     if (type != kData && length != FixedLength(type)) return fault(FormatFault::kBadLength);
-    const std::uint64_t offset =
-        static_cast<unsigned char>(bytes[1]) << 8 | static_cast<unsigned char>(bytes[2]);
+    const std::uint64_t offset = BigEndian(std::string_view(bytes).substr(1, 2));
     const std::string_view data = std::string_view(bytes).substr(kFieldsBeforeData, length);
-    const std::uint64_t value =
-        length == 2 ? static_cast<unsigned char>(data[0]) << 8 | static_cast<unsigned char>(data[1])
-                    : 0;
     switch (type) {
       case kData:
         if (const auto f = eprom.Put(base + offset, data)) return fault(*f);
@@ -93,10 +89,10 @@ ReadResult ReadIntelHex(std::string_view text, std::size_t epromSize) {
         ended = true;
         break;
       case kSegmentAddress:
-        base = value << 4;
+        base = BigEndian(data) << 4;
         break;
       case kLinearAddress:
-        base = value << 16;
+        base = BigEndian(data) << 16;
         break;
       default:
         // Where a program starts means nothing to an EPROM.

@@ -25,6 +25,8 @@ std::vector<TextLine> TextLines(std::string_view text);
 bool AllHexDigits(std::string_view digits);
 // Each pair of hex digits as one byte, either case; an odd last digit is dropped.
 std::string HexBytes(std::string_view digits);
+// The bytes as one number, the first the most significant.
+std::uint64_t BigEndian(std::string_view bytes);
 // The low 8 bits of the sum of the bytes.
 std::uint8_t ByteSum(std::string_view bytes);
 

@@ -65,10 +65,7 @@ ReadResult ReadSRecord(std::string_view text, std::size_t epromSize) {
     const std::size_t addressBytes = kAddressBytes[type];
     if (addressBytes == 0) return fault(FormatFault::kUnknownType);
     if (count < addressBytes + 1) return fault(FormatFault::kBadLength);
-    std::uint64_t address = 0;
-    for (std::size_t k = 1; k <= addressBytes; ++k) {
-      address = address << 8 | static_cast<unsigned char>(bytes[k]);
-    }
+    const std::uint64_t address = BigEndian(std::string_view(bytes).substr(1, addressBytes));
     const std::string_view data =
         std::string_view(bytes).substr(1 + addressBytes, count - addressBytes - 1);
     // Counts and end records carry their number or start address alone.
