@@ -1,13 +1,16 @@
-// JEDEC text of any shape through the fuse-line reader, the analysis and the
-// converted .MAC file of both boards: the reader gives the same lines however
-// the text is cut, and every file has its size, header, cells and filler.
+// JEDEC text of any shape through the fuse-line reader, the analysis, the
+// converted .MAC file of both boards and the checks made before a conversion:
+// the reader gives the same lines however the text is cut, every file has its
+// size, header, cells and filler, and the checks hold to what they stand for.
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "images/jedec.h"
+#include "images/jedec_checks.h"
 #include "images/jedec_image.h"
 #include "tests/support/scenario.h"
 
@@ -121,6 +124,40 @@ void CheckFile(const std::string& file, const std::vector<int>& image, bool boar
   for (; at < file.size(); ++at) Require(byte(at) == 0xFF);
 }
 
+// The checks of any text: all six in order, the frame there exactly when an
+// ETX follows an STX, no checksum of a frame that is not there, and fuse lines
+// that pass only when the conversion reads 304 of them numbered from 0 in
+// the device's lengths.
+void CheckChecks(const std::string& text, const zev::FuseLines& lines, bool board131) {
+  using zev::JedecCheckKind;
+  const std::vector<zev::JedecCheck> checks = zev::CheckJedec(text, board131);
+  const JedecCheckKind order[] = {
+      JedecCheckKind::kFrame,        JedecCheckKind::kTransmissionChecksum,
+      JedecCheckKind::kFuseChecksum, JedecCheckKind::kFuseCount,
+      JedecCheckKind::kDevice,       JedecCheckKind::kFuseLines};
+  Require(checks.size() == 6);
+  for (std::size_t k = 0; k < 6; ++k) Require(checks[k].kind == order[k]);
+  const std::size_t stx = text.find('\x02');
+  const bool framed = stx != std::string::npos && text.find('\x03', stx) != std::string::npos;
+  Require(checks[0].passed == framed);
+  if (checks[1].passed) Require(framed);
+  if (stx == std::string::npos) Require(checks[4].passed);
+  if (checks[5].passed) {
+    Require(lines.Count() == 304);
+    int first = 0;
+    for (int n = 0; n < 304; ++n) {
+      const int states = n % 76 < 72 ? 52 : 36;
+      const std::string& line = lines.Line(n);
+      char number[8];
+      std::snprintf(number, sizeof number, "L%05d ", first);
+      Require(line.compare(0, 7, number) == 0);
+      Require(line[7 + states] == '*');
+      Require(line.find_first_not_of("01", 7) == static_cast<std::size_t>(7 + states));
+      first += states;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -162,5 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const bool board131 : {false, true}) {
     CheckFile(zev::ConvertedMacFile(cells, board131, protection), image, board131, protection);
   }
+  CheckChecks(text, lines, protection);
   return 0;
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "chooser/listing.h"
+#include "formats/intel_hex.h"
+#include "formats/s_record.h"
 #include "fuzz/board_events.h"
 #include "fuzz/random_board.h"
 #include "fuzz/run_operation.h"
@@ -334,6 +336,43 @@ void WriteAll(const fs::path& out, const std::vector<std::string>& jedecFixtures
   WriteSeed(names, "long", std::string(1, '\0') + std::string(45, 'x') + "/.\r");
   WriteSeed(names, "read_epr1", std::string("\1 DATA \r", 8));
   WriteSeed(names, "read_mach", std::string("\3mach\r", 6));
+
+  // The first byte picks the EPROM and what the rest is (fuzz/record_model.h):
+  // 0 text for an 8192-byte EPROM, 0x3F text for a 16-byte one, 0x7F
+  // records to assemble for it, 0x80 an image to write.
+  constexpr char kText8192 = 0;
+  constexpr char kText16 = 0x3F;
+  constexpr char kRecords16 = 0x7F;
+  constexpr char kImage = '\x80';
+  std::string pattern;
+  for (int k = 0; k < 16; ++k) pattern += static_cast<char>(k * 37);
+  const std::string big(8192, '\x5A');
+  const fs::path hex = out / "intel_hex_fuzz";
+  WriteSeed(hex, "written", kText16 + WriteIntelHex(pattern));
+  WriteSeed(hex, "written_8192", kText8192 + WriteIntelHex(big));
+  WriteSeed(
+      hex, "every_type",
+      kText8192 + std::string(":020000020001FB\r\n:0400000300001234B3\r\n:04000200a0b0c0d01a\r\n"
+                              ":020000040000FA\r\n:0400000500001234B1\r\n:0000000000\r\n"
+                              ":00000001FF\r\n"));
+  WriteSeed(hex, "records",
+            std::string(1, kRecords16) + std::string("\0\0\0\4\1\2\3\4\x84\0\0\2\0\0", 14) +
+                std::string("\0\0\x0C\2\xAA\xBB\1\0\0\0", 10));
+  WriteSeed(hex, "image", kImage + pattern);
+
+  const fs::path srec = out / "s_record_fuzz";
+  WriteSeed(srec, "written", kText16 + WriteSRecord(pattern, "zevprog"));
+  WriteSeed(srec, "written_8192", kText8192 + WriteSRecord(big, "zevprog"));
+  WriteSeed(srec, "every_type",
+            kText8192 + std::string("S00600004844521B\r\nS107000001020304ee\r\n"
+                                    "S20800001001020304DD\r\nS3090000002001020304CC\r\n"
+                                    "S5030003F9\r\nS604000003F8\r\nS70500000000FA\r\n"));
+  WriteSeed(srec, "s8_end", kText8192 + std::string("S20800001001020304DD\nS804000000FB\n"));
+  WriteSeed(srec, "s9_end", kText16 + std::string("S107000001020304EE\nS9031234B6"));
+  WriteSeed(srec, "records",
+            std::string(1, kRecords16) +
+                std::string("\0\3\0\0H\1\6\0\0\1\2\3\4\x85\2\0\1\x09\2\0\0", 21));
+  WriteSeed(srec, "image", kImage + std::string("\x07zevprog", 8) + pattern);
 
   const fs::path operations = out / "operations_fuzz";
   for (const Recording& r : Recordings(jedecFixtures)) WriteSeed(operations, r.name, Record(r));

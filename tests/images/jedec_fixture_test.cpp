@@ -4,14 +4,13 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "images/jedec.h"
 #include "images/jedec_image.h"
+#include "tests/support/jedec_fixtures.h"
 #include "tests/support/scenario.h"
 
 namespace zev {
@@ -22,27 +21,6 @@ using test::StringFile;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kHeader = 8;
-
-// The fixtures sit three levels above this source file, or above the
-// directory the test runs in.
-std::optional<fs::path> FixtureFolder() {
-  const fs::path relative = fs::path("shared") / "fixtures" / "jedec";
-  std::vector<fs::path> starts = {fs::path(__FILE__).parent_path() / ".." / ".." / ".."};
-  for (fs::path dir = fs::current_path(); !dir.empty(); dir = dir.parent_path()) {
-    starts.push_back(dir);
-    if (dir == dir.root_path()) break;
-  }
-  for (const fs::path& start : starts) {
-    std::error_code ignored;
-    if (fs::is_directory(start / relative, ignored)) return start / relative;
-  }
-  return std::nullopt;
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The text lines of the file that begin with "L", split here at CR LF on
 // their own: these files have one fuse line per text line.
@@ -61,10 +39,10 @@ std::vector<std::string> TextLinesWithL(const std::string& text) {
 class JedecFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = FixtureFolder();
+    folder_ = test::JedecFixtureFolder();
     if (!folder_) GTEST_SKIP() << "no shared/fixtures/jedec folder above the tests";
   }
-  std::string Text(const char* name) const { return Slurp(*folder_ / name); }
+  std::string Text(const char* name) const { return test::Slurp(*folder_ / name); }
 
   std::optional<fs::path> folder_;
 };

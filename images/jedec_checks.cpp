@@ -1,0 +1,264 @@
+#include "images/jedec_checks.h"
+
+#include <optional>
+
+#include "images/jedec.h"
+#include "images/jedec_fields.h"
+
+namespace zev {
+
+namespace {
+
+constexpr const char* kNotGiven = "not given";
+constexpr int kMachFuseLines = 4 * kFuseGroupLines;
+// A fuse count far past any device's is no array to build.
+constexpr unsigned long kMostFuses = 1UL << 20;
+
+// The states each line of a group holds: 72 of product terms, then 4 of
+// macrocells. The conversion reads no further into them.
+constexpr int kTermStates = 52;
+constexpr int kMacrocellStates = 36;
+constexpr int kTermLines = 72;
+
+std::string Hex4(unsigned long value) {
+  const char* digits = "0123456789ABCDEF";
+  std::string text;
+  for (int shift = 12; shift >= 0; shift -= 4) text += digits[(value >> shift) & 15];
+  return text;
+}
+
+std::optional<unsigned long> Decimal(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  unsigned long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned long>(c - '0');
+  }
+  return value;
+}
+
+std::optional<unsigned long> Hex(std::string_view text) {
+  if (text.size() != 4) return std::nullopt;
+  unsigned long value = 0;
+  for (const char c : text) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned long>(digit);
+  }
+  return value;
+}
+
+bool AllBits(std::string_view states) {
+  return states.find_first_not_of("01") == std::string_view::npos;
+}
+
+std::string OnLine(const char* field, int textLine) {
+  return std::string(field) + " field on text line " + std::to_string(textLine);
+}
+
+// The fuse array as the file defines it, QF fuses (the MACH's where QF
+// gives none) at the F default where no L field sets them, or why there is
+// none.
+struct FuseArray {
+  std::string fuses;
+  std::string extra;
+  std::string fault;
+};
+
+FuseArray BuildFuseArray(const JedecFields& fields) {
+  FuseArray array;
+  unsigned long count = kMachFuseCount;
+  if (fields.fuseCount) {
+    if (const auto given = Decimal(fields.fuseCount->text)) count = *given;
+  }
+  if (count > kMostFuses) {
+    array.fault = "QF" + fields.fuseCount->text + " is more fuses than any device has";
+    return array;
+  }
+  char state = '0';
+  if (fields.defaultState) {
+    if (fields.defaultState->text != "0" && fields.defaultState->text != "1") {
+      array.fault = OnLine("F", fields.defaultState->textLine) + " is neither 0 nor 1";
+      return array;
+    }
+    state = fields.defaultState->text[0];
+  }
+  array.fuses.assign(count, state);
+  for (const JedecFuseList& list : fields.fuseLists) {
+    const auto first = Decimal(list.number);
+    if (!first) {
+      array.fault = OnLine("L", list.textLine) + " has no fuse number";
+      return array;
+    }
+    if (!AllBits(list.states)) {
+      array.fault = OnLine("L", list.textLine) + " has a state other than 0 and 1";
+      return array;
+    }
+    if (*first + list.states.size() > count) {
+      array.fault = OnLine("L", list.textLine) + " runs past the last fuse";
+      return array;
+    }
+    array.fuses.replace(*first, list.states.size(), list.states);
+  }
+  if (fields.extraFuses) {
+    if (!AllBits(fields.extraFuses->text)) {
+      array.fault = OnLine("E", fields.extraFuses->textLine) + " has a bit other than 0 and 1";
+      return array;
+    }
+    array.extra = fields.extraFuses->text;
+  }
+  return array;
+}
+
+JedecCheck Frame(const JedecFields& fields) {
+  JedecCheck check{JedecCheckKind::kFrame, "", "an STX, then an ETX"};
+  if (!fields.stx) {
+    check.fileSays = "no STX";
+  } else if (!fields.etx) {
+    check.fileSays = "STX at offset " + std::to_string(*fields.stx) + ", no ETX after it";
+  } else {
+    check.fileSays = "STX at offset " + std::to_string(*fields.stx) + ", ETX at offset " +
+                     std::to_string(*fields.etx);
+    check.passed = true;
+  }
+  return check;
+}
+
+JedecCheck TransmissionChecksum(std::string_view text, const JedecFields& fields) {
+  JedecCheck check{JedecCheckKind::kTransmissionChecksum};
+  check.fileSays = fields.transmissionChecksum.empty() ? kNotGiven : fields.transmissionChecksum;
+  if (!fields.stx || !fields.etx) {
+    check.computed = "no STX ... ETX to sum";
+    return check;
+  }
+  unsigned long sum = 0;
+  for (std::size_t at = *fields.stx; at <= *fields.etx; ++at) {
+    sum += static_cast<unsigned char>(text[at]);
+  }
+  check.computed = Hex4(sum);
+  const auto given = Hex(fields.transmissionChecksum);
+  check.passed = given && (*given == 0 || *given == (sum & 0xFFFF));
+  return check;
+}
+
+JedecCheck FuseChecksum(const JedecFields& fields, const FuseArray& array) {
+  JedecCheck check{JedecCheckKind::kFuseChecksum};
+  check.fileSays = fields.fuseChecksum ? fields.fuseChecksum->text : kNotGiven;
+  if (!array.fault.empty()) {
+    check.computed = array.fault;
+    return check;
+  }
+  // Fuse 0 is the lowest bit of the first word; the E bits go on from the
+  // last fuse, with no gap to a word's edge.
+  const std::string bits = array.fuses + array.extra;
+  unsigned long sum = 0;
+  for (std::size_t at = 0; at < bits.size(); at += 8) {
+    unsigned word = 0;
+    for (std::size_t k = 0; k < 8 && at + k < bits.size(); ++k) {
+      if (bits[at + k] == '1') word |= 1u << k;
+    }
+    sum += word;
+  }
+  check.computed = Hex4(sum);
+  const auto given = fields.fuseChecksum ? Hex(fields.fuseChecksum->text) : std::nullopt;
+  check.passed = given && *given == (sum & 0xFFFF);
+  return check;
+}
+
+JedecCheck FuseCount(const JedecFields& fields) {
+  JedecCheck check{JedecCheckKind::kFuseCount};
+  check.fileSays = fields.fuseCount ? fields.fuseCount->text : kNotGiven;
+  check.computed = std::to_string(kMachFuseCount);
+  const auto given = fields.fuseCount ? Decimal(fields.fuseCount->text) : std::nullopt;
+  check.passed = given && *given == static_cast<unsigned long>(kMachFuseCount);
+  return check;
+}
+
+JedecCheck Device(const JedecFields& fields, bool board131) {
+  const std::string model = board131 ? "MACH131" : "MACH130";
+  JedecCheck check{JedecCheckKind::kDevice, fields.device, model};
+  if (fields.device.empty()) {
+    check.fileSays = kNotGiven;
+    check.passed = true;
+    return check;
+  }
+  // A speed or package may follow the name, another digit may not.
+  const std::string_view device = fields.device;
+  check.passed =
+      device.starts_with(model) &&
+      (device.size() == model.size() || device[model.size()] < '0' || device[model.size()] > '9');
+  return check;
+}
+
+std::string Shown(const std::string& line) {
+  return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+JedecCheck FuseLinesInPlace(std::string_view text, const FuseArray& array) {
+  JedecCheck check{JedecCheckKind::kFuseLines};
+  // The lines as the conversion reads them.
+  FuseLineReader reader;
+  reader.Feed(text);
+  reader.Finish();
+  const FuseLines lines = reader.TakeLines();
+  if (!array.fault.empty()) {
+    check.fileSays = std::to_string(lines.Count()) + " fuse lines";
+    check.computed = array.fault;
+    return check;
+  }
+  std::size_t first = 0;
+  for (int n = 0; n < kMachFuseLines; ++n) {
+    const std::size_t states = n % kFuseGroupLines < kTermLines ? kTermStates : kMacrocellStates;
+    std::string number = std::to_string(first);
+    number.insert(0, 5 - std::min<std::size_t>(number.size(), 5), '0');
+    std::string expected = "L" + number + " " + array.fuses.substr(first, states) + "*";
+    expected.resize(kFuseLineWidth, ' ');
+    first += states;
+    if (n < lines.Count() && lines.Line(n) == expected) continue;
+    const std::string where = "fuse line " + std::to_string(n + 1) + ": ";
+    check.fileSays = where + (n < lines.Count() ? Shown(lines.Line(n)) : "none");
+    check.computed = where + Shown(expected);
+    return check;
+  }
+  const std::string inOrder = "304 fuse lines, fuses 0 to 15551 in order";
+  check.computed = inOrder;
+  if (lines.Count() > kMachFuseLines) {
+    check.fileSays = std::to_string(lines.Count()) + " fuse lines";
+    return check;
+  }
+  check.fileSays = inOrder;
+  check.passed = true;
+  return check;
+}
+
+}  // namespace
+
+std::string_view JedecCheckName(JedecCheckKind kind) {
+  switch (kind) {
+    case JedecCheckKind::kFrame:
+      return "STX ... ETX frame";
+    case JedecCheckKind::kTransmissionChecksum:
+      return "transmission checksum";
+    case JedecCheckKind::kFuseChecksum:
+      return "fuse checksum";
+    case JedecCheckKind::kFuseCount:
+      return "fuse count";
+    case JedecCheckKind::kDevice:
+      return "device";
+    case JedecCheckKind::kFuseLines:
+      return "fuse lines";
+  }
+  return "unknown check";
+}
+
+std::vector<JedecCheck> CheckJedec(std::string_view text, bool board131) {
+  const JedecFields fields = ReadJedecFields(text);
+  const FuseArray array = BuildFuseArray(fields);
+  return {Frame(fields),     TransmissionChecksum(text, fields), FuseChecksum(fields, array),
+          FuseCount(fields), Device(fields, board131),           FuseLinesInPlace(text, array)};
+}
+
+}  // namespace zev
