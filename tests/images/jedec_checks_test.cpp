@@ -279,11 +279,25 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
        false,
        [](const std::string& t) { return Replaced(t, "TITLE:", "LOGIC OF THE BOARD\r\nTITLE:"); },
        {{K::kFuseLines, false, "fuse line 1: LOGIC OF THE BOARD", "fuse line 1: " + kM130Line0}}},
-      {"a 305th L item after the ETX",
+      {"a 305th L item before the ETX",
+       "M130.JED",
+       false,
+       // The transmission sum "not given", so that only the fuse lines differ.
+       [](const std::string& t) {
+         return Replaced(t,
+                         "\x03"
+                         "80AA",
+                         "L\r\n\x03"
+                         "0000");
+       },
+       {{K::kFuseLines, false, "305 fuse lines", "304 fuse lines, fuses 0 to 15551 in order"}}},
+      // The fuse list ends at the ETX: what follows is not converted.
+      {"an L item after the ETX",
        "M130.JED",
        false,
        [](const std::string& t) { return t + "L\r\n"; },
-       {{K::kFuseLines, false, "305 fuse lines", "304 fuse lines, fuses 0 to 15551 in order"}}},
+       {{K::kFuseLines, true, "304 fuse lines, fuses 0 to 15551 in order",
+         "304 fuse lines, fuses 0 to 15551 in order"}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
