@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "images/jedec.h"
 #include "images/jedec_image.h"
+#include "images/jedec_warning.h"
 
 namespace zev {
 
@@ -55,12 +56,20 @@ void ConvertJedec(Program& p) {
   ShowConversionTexts(p, imageName);
 
   ShowStage(p, " ** LECTURE ** ");
-  const FuseLines lines = ReadFuseLines(*jedec);
+  const std::string text = ReadJedecText(*jedec);
   jedec.reset();
 
   ShowStage(p, " ** ANALYSE ** ");
   const ConvertedCells cells = std::span(p.machImageTable).first<kConvertedCellCount>();
-  AnalyseFuses(lines, cells);
+  AnalyseFuses(FuseLinesOf(text), cells);
+  // A wrong or damaged file would otherwise reach a device with nothing said:
+  // the read-back verification only proves that the device holds the image.
+  if (const auto checks = CheckJedec(text, p.IsBoard131()); !AllChecksPassed(checks)) {
+    if (!ConfirmDespiteFailedChecks(p, checks)) return;
+    // The warning took the work area: the conversion's screen as it stood.
+    ShowConversionTexts(p, imageName);
+    ShowStage(p, " ** ANALYSE ** ");
+  }
 
   ShowCentred(p, kMessageRow, " ** SAUVEGARDE ** ");
   image->Write(ConvertedMacFile(cells, p.IsBoard131(), p.machProtection == "OUI"));

@@ -47,18 +47,30 @@ void FuseLineReader::EndItem() {
   item_.clear();
 }
 
-FuseLines ReadFuseLines(InputFile& file) {
-  FuseLineReader reader;
-  // Only 401 lines are kept, so the rest of the file need not be read.
-  for (std::size_t read = 0; !reader.Full() && !reader.Ended() && read < kMaxJedecBytes;) {
-    const std::string chunk = file.Read(std::min(kReadChunk, kMaxJedecBytes - read));
+std::string ReadJedecText(InputFile& file) {
+  // The four digits of the transmission checksum follow the end of transmission.
+  constexpr std::size_t kChecksumDigits = 4;
+  std::string text;
+  std::size_t end = std::string::npos;
+  while (text.size() < kMaxJedecBytes) {
+    if (end != std::string::npos && text.size() >= end + 1 + kChecksumDigits) break;
+    const std::string chunk = file.Read(std::min(kReadChunk, kMaxJedecBytes - text.size()));
     if (chunk.empty()) break;
-    read += chunk.size();
-    reader.Feed(chunk);
+    const std::size_t from = text.size();
+    text += chunk;
+    if (end == std::string::npos) end = text.find(kEndOfTransmission, from);
   }
+  return text;
+}
+
+FuseLines FuseLinesOf(std::string_view text) {
+  FuseLineReader reader;
+  reader.Feed(text);
   reader.Finish();
   return reader.TakeLines();
 }
+
+FuseLines ReadFuseLines(InputFile& file) { return FuseLinesOf(ReadJedecText(file)); }
 
 int FuseBit(const FuseLines& lines, int n, int s) {
   if (n < 0 || n >= kFuseLineCount || s < 1 || s > kFuseLineWidth) return 0;

@@ -75,8 +75,11 @@ class FuseLineReader {
   std::string item_;
 };
 
-// Reads the file in pieces until its end, its end of transmission, its
-// kMaxJedecBytes-th byte or until the table is full.
+// The file's text: up to its end, to the transmission checksum behind its
+// end of transmission, or to its kMaxJedecBytes-th byte.
+std::string ReadJedecText(InputFile& file);
+// The fuse lines of a text, up to its end of transmission.
+FuseLines FuseLinesOf(std::string_view text);
 FuseLines ReadFuseLines(InputFile& file);
 
 // 1 when column s of line n is "1", 0 for any other character.

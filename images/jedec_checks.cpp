@@ -1,5 +1,6 @@
 #include "images/jedec_checks.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "images/jedec.h"
@@ -9,7 +10,7 @@ namespace zev {
 
 namespace {
 
-constexpr const char* kNotGiven = "not given";
+constexpr std::string_view kNotGiven = kJedecNotGiven;
 constexpr int kMachFuseLines = 4 * kFuseGroupLines;
 // A fuse count far past any device's is no array to build.
 constexpr unsigned long kMostFuses = 1UL << 20;
@@ -259,6 +260,10 @@ std::vector<JedecCheck> CheckJedec(std::string_view text, bool board131) {
   const FuseArray array = BuildFuseArray(fields);
   return {Frame(fields),     TransmissionChecksum(text, fields), FuseChecksum(fields, array),
           FuseCount(fields), Device(fields, board131),           FuseLinesInPlace(text, array)};
+}
+
+bool AllChecksPassed(const std::vector<JedecCheck>& checks) {
+  return std::all_of(checks.begin(), checks.end(), [](const JedecCheck& c) { return c.passed; });
 }
 
 }  // namespace zev

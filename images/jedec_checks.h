@@ -11,6 +11,8 @@
 namespace zev {
 
 constexpr int kMachFuseCount = 15552;
+// What a check says of a value the file does not give.
+constexpr std::string_view kJedecNotGiven = "not given";
 
 enum class JedecCheckKind {
   kFrame,                 // an STX, then an ETX
@@ -34,5 +36,6 @@ struct JedecCheck {
 
 // Every check, in the order of the kinds above.
 std::vector<JedecCheck> CheckJedec(std::string_view text, bool board131);
+bool AllChecksPassed(const std::vector<JedecCheck>& checks);
 
 }  // namespace zev

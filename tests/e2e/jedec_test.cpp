@@ -28,10 +28,11 @@ std::vector<std::string> FuseLines(const std::string& text) {
 
 // The image in programming order P[r][j], worked out from the fuse lines:
 // the four lines n, n + 76, n + 152, n + 228 give the four bits of a cell at
-// column s (counted from 1).
+// column s (counted from 1); lines the file lacks give 0 bits.
 std::vector<std::vector<int>> ProgrammingOrder(const std::vector<std::string>& lines) {
   const auto bit = [&](int n, int s) {
-    const std::string& line = lines.at(static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) >= lines.size()) return false;
+    const std::string& line = lines[static_cast<std::size_t>(n)];
     return static_cast<int>(line.size()) >= s && line[static_cast<std::size_t>(s - 1)] == '1';
   };
   const auto nibble = [&](int n, int s) {
@@ -107,6 +108,15 @@ std::optional<std::string> Fixture(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+constexpr std::string_view kQuestion = " CONTINUER QUAND MEME ? (O/N) ";
+
+// A file that fails a check stops the conversion with the question; O goes on.
+testing::AssertionResult GoesOnPastTheWarning(Console& c) {
+  if (auto asked = Appears(c, 22, 25, kQuestion); !asked) return asked;
+  c.Type("o");
+  return testing::AssertionSuccess();
+}
+
 class Jedec : public testing::TestWithParam<int> {};
 
 INSTANTIATE_TEST_SUITE_P(Boards, Jedec, testing::Values(130, 131), ModelName);
@@ -161,6 +171,7 @@ TEST_P(Jedec, TheSavedScreenIsSeenBeforeTheMenuReturns) {
   c.Type("c");
   ASSERT_TRUE(Appears(c, 9, 30, PickerLine("FUSES", "JED")));
   c.Press(Key::kEnter);
+  ASSERT_TRUE(GoesOnPastTheWarning(c));
   ASSERT_TRUE(Appears(c, 12, 31, " ** SAUVEGARDE ** "));
   EXPECT_TRUE(Shows(c, 18, 20, "  Nom du fichier créer ", {10, 0}));
   EXPECT_TRUE(Shows(c, 18, 43, "FUSES.MAC", {13, 0}));
@@ -193,6 +204,7 @@ TEST(JedecNames, AFileOfTheLongestNameConverts) {
   c.Type("c");
   ASSERT_TRUE(Appears(c, 9, 30, PickerLine("FFFFFFFF", "JED")));
   c.Press(Key::kEnter);
+  ASSERT_TRUE(GoesOnPastTheWarning(c));
   ASSERT_TRUE(MenuShown(c));
   const std::optional<std::string> image = s.dir.Read(base + ".MAC");
   ASSERT_TRUE(image.has_value());
@@ -201,6 +213,40 @@ TEST(JedecNames, AFileOfTheLongestNameConverts) {
   // byte 143 (the expected value of pair 71) the value itself.
   EXPECT_EQ(image->substr(0, 9), "ZEV130 N\xE1");
   EXPECT_EQ(image->at(8 + 143), '\x01');
+}
+
+// A fuse file of another device converts only when the operator says so,
+// after the failed checks: N leaves no image, O writes the image the
+// conversion gives.
+TEST_P(Jedec, AFileThatFailsItsChecksIsWrittenOnlyWhenTheOperatorGoesOn) {
+  const bool is131 = GetParam() == 131;
+  const std::optional<std::string> jedec = Fixture("U1.JED");
+  if (!jedec) GTEST_SKIP() << "no " << ZEV_JEDEC_FIXTURES << " beside the project";
+  Session s({"--model", std::to_string(GetParam())});
+  Console& c = s.console;
+  s.dir.Write("U1.JED", *jedec);
+  const std::string device = is131 ? "MACH131" : "MACH130";
+  for (const std::string_view answer : {"n", "o"}) {
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(MenuShown(c));
+    c.Type("c");
+    ASSERT_TRUE(Pick(c, "U1", "JED"));
+    ASSERT_TRUE(Appears(c, 22, 25, kQuestion));
+    EXPECT_TRUE(Shows(c, 22, 25, kQuestion, {12, 0}));
+    EXPECT_TRUE(Shows(c, 6, 23, " ** FICHIER JEDEC NON CONFORME ** ", {14, 4}));
+    EXPECT_TRUE(Shows(c, 9, 5, "NOMBRE DE FUSIBLES (QF)", {14, 0}));
+    EXPECT_TRUE(Shows(c, 9, 28, " : dans le fichier 7724, attendu 15552", {15, 0}));
+    EXPECT_TRUE(Shows(c, 11, 5, "COMPOSANT", {14, 0}));
+    EXPECT_TRUE(Shows(c, 11, 14, " : dans le fichier MACH111, carte " + device, {15, 0}));
+    EXPECT_TRUE(Shows(c, 13, 5, "LIGNES DE FUSIBLES (L) HORS DE LEUR PLACE", {14, 0}));
+    c.Type(answer);
+    ASSERT_TRUE(MenuShown(c));
+    if (answer == "n") {
+      EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"U1.JED", "board.tty"}));
+    }
+  }
+  EXPECT_TRUE(SameBytes(s.dir.Read("U1.MAC"),
+                        ConvertedFile(ProgrammingOrder(FuseLines(*jedec)), is131, false)));
 }
 
 }  // namespace

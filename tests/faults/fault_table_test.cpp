@@ -406,7 +406,8 @@ const Case kCases[] = {
         .Arms(ReadFails(ErrorNumber::kDeviceIoError)),
 
     // C: the JEDEC conversion reads FUSES.JED and writes FUSES.MAC.
-    Row("Convert_DiskFull", {}, "C", "\r Q", Generic(" ERREUR TYPE:  61 "), kBackToTitle, "S?S?")
+    // FUSES.JED is no whole JEDEC file: the operator goes on past the warning.
+    Row("Convert_DiskFull", {}, "C", "\rO Q", Generic(" ERREUR TYPE:  61 "), kBackToTitle, "S?S?")
         .Arms(DiskFullAfter(1000)),
     Row("Convert_ReadOnly", {}, "C", "\r Q", Generic(" ERREUR TYPE:  70 "), kBackToTitle, "S?S?")
         .Arms(ReadOnly),

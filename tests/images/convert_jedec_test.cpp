@@ -21,8 +21,10 @@ std::string Rules(int count) {
   return rules;
 }
 
-// One fuse line with a "1" as its first state: cell 0 = 1.
+// One fuse line with a "1" as its first state: cell 0 = 1. It is no whole
+// JEDEC file, so the operator goes on past the warning with O.
 constexpr const char* kOneFuse = "L00000 1000*\r\n";
+constexpr const char* kChooseAndGoOn = "\rO";
 
 class ConvertJedecTest : public ::testing::Test {
  protected:
@@ -36,7 +38,7 @@ class ConvertJedecTest : public ::testing::Test {
   // The picker's first entry is taken with Enter.
   void ConvertFirstEntry() {
     s_.Start();
-    s_.keys().Type("\r");
+    s_.keys().Type(kChooseAndGoOn);
     ConvertJedec(s_.program());
   }
   int BodyByte(const std::string& file, std::size_t offset) {
@@ -75,8 +77,9 @@ TEST_F(ConvertJedecTest, ShowsTheBannerAndTheConversionTexts) {
   s_.files().Put("TEST.JED", kOneFuse);
   ConvertFirstEntry();
 
-  // The picker waited under the banner; no key is read after the conversion.
-  ASSERT_EQ(s_.ScreensAtKeys().size(), 1U);
+  // The picker waited under the banner, then the warning; no key is read
+  // after the conversion.
+  ASSERT_EQ(s_.ScreensAtKeys().size(), 2U);
   const TextScreen& atPicker = s_.ScreensAtKeys()[0];
   const std::string banner = " " + Rules(12) + " CONVERSION FICHIER JED -> BIN " + Rules(33) + " ";
   EXPECT_EQ(Cells(atPicker, 2, 1, 78), banner);
@@ -111,11 +114,16 @@ TEST_F(ConvertJedecTest, EscInThePickerWritesNothing) {
 
 // The scenario's waiter, noting at each wait the time and the message row:
 // what the terminal shows, since it is drawn only while the program waits.
+// The operator presses a key once the message row first reads `pressAt`.
 class WatchingWaiter : public Waiter {
  public:
-  explicit WatchingWaiter(Scenario& s) : s_(s) {}
+  WatchingWaiter(Scenario& s, std::string pressAt) : s_(s), pressAt_(std::move(pressAt)) {}
   void Wait(WakeOn wake, std::optional<Micros> deadline) override {
     waits.push_back({s_.clock().Now(), s_.Row(12)});
+    if (!pressAt_.empty() && s_.Row(12) == pressAt_) {
+      s_.keys().PressAt(s_.clock().Now(), "x");
+      pressAt_.clear();
+    }
     s_.program().io.waiter.Wait(wake, deadline);
   }
   struct Seen {
@@ -126,6 +134,7 @@ class WatchingWaiter : public Waiter {
 
  private:
   Scenario& s_;
+  std::string pressAt_;
 };
 
 // Without a wait of its own the conversion's screens would never reach the
@@ -140,9 +149,8 @@ TEST(ConvertJedec, TheSavedScreenStaysASecondAndKeysWait) {
     config.model = model;
     Scenario s(config);
     s.files().Put("TEST.JED", kOneFuse);
-    s.keys().Type("\r");
-    s.keys().PressAt(200 * kMicrosPerMilli, "x");
-    WatchingWaiter waiter(s);
+    s.keys().Type(kChooseAndGoOn);
+    WatchingWaiter waiter(s, saved);
     const Platform& io = s.program().io;
     Platform watched{io.screen, io.keyboard, io.tones, io.clock, waiter, io.files, io.serialOpener};
     Program p(watched);
@@ -185,7 +193,7 @@ TEST(ConvertJedec, AFailedWriteLeavesTheOlderImage) {
     s.files().failCreate = c.failCreate;
     s.files().diskFullAfter = c.diskFullAfter;
     s.Start();
-    s.keys().Type("\r");
+    s.keys().Type(kChooseAndGoOn);
     try {
       ConvertJedec(s.program());
       ADD_FAILURE() << "the failure did not reach the error handler";
@@ -209,7 +217,37 @@ TEST_F(ConvertJedec131Test, WritesThe131LayoutWithTheProtectionAndPlaysTheTune) 
   EXPECT_EQ(BodyByte(image, 71), 0x01);
   EXPECT_EQ(BodyByte(image, 4392), 0xFF);
   EXPECT_TRUE(test::Played(s_.Tones(), test::SuccessTuneTones()));
-  EXPECT_EQ(s_.ScreensAtKeys().size(), 1U);
+  // The picker's key and the warning's: none after the conversion.
+  EXPECT_EQ(s_.ScreensAtKeys().size(), 2U);
+}
+
+// A file that fails its checks waits for the operator's answer; other keys
+// do not answer. Only O writes the image; N and Esc leave the directory as
+// it was, the older image included.
+TEST(ConvertJedec, OnlyOGoesOnPastTheWarning) {
+  struct Case {
+    const char* answer;
+    bool written;
+  };
+  const Case kCases[] = {{"O", true}, {"o", true}, {"N", false}, {"\x1b", false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.answer);
+    Scenario s;
+    s.files().Put("TEST.JED", kOneFuse);
+    s.files().Put("TEST.MAC", "older image");
+    s.Start();
+    s.keys().Type("\rxq ");
+    s.keys().Press(ExtendedKey(scan::kF1));
+    s.keys().Type(c.answer);
+    ConvertJedec(s.program());
+    EXPECT_EQ(s.keys().KeysLeft(), 0U);
+    const TextScreen* warning = s.ScreenWith(22, " CONTINUER QUAND MEME ? (O/N) ");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(Cells(*warning, 6, 23, 56), " ** FICHIER JEDEC NON CONFORME ** ");
+    EXPECT_TRUE(test::Played(s.Tones(), test::ErrorBeepTones()));
+    EXPECT_EQ(s.files().Get("TEST.MAC") != "older image", c.written);
+    EXPECT_EQ(s.files().Files().size(), 2U);
+  }
 }
 
 }  // namespace
