@@ -8,17 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "device/mach_geometry.h"
 #include "platform/platform.h"
 #include "platform/serial_link.h"
 #include "platform/text_screen.h"
 
 namespace zev {
-
-// Cells of the MACH image, one file byte (or one device value) each. The
-// largest image file written (a converted 130 image, 16384 bytes less its
-// 8-byte header) fits whole.
-constexpr std::size_t kMachImageCapacity = 16376;
-using MachImageTable = std::array<std::uint16_t, kMachImageCapacity>;
 
 constexpr std::size_t kImageBufferSize = 9000;
 constexpr std::size_t kDirectoryEntryCount = 101;  // index 0 unused

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "eprom/eprom_block.h"
+#include "device/eprom_types.h"
 #include "link/link.h"
 #include "link/protocol.h"
 #include "platform/cp437.h"
@@ -68,7 +68,7 @@ void CheckEprom(Program& p) {
   // An unknown type character leaves the type line empty; the board's
   // verdict is still worth showing.
   std::string typeText;
-  if (const std::optional<EpromType> type = EpromTypeFor(typeReply)) {
+  if (const EpromType* type = FindEpromType(typeReply.front())) {
     typeText = "EPROM type " + std::string(type->name);
   }
   TextScreen& s = p.screen();

@@ -1,9 +1,7 @@
-// The EPROM types the board reports, the image file as programming reads it,
-// and the 64-byte blocks taken from it, with the checksum the board must
-// echo for each.
+// The image file as programming reads it, and the 64-byte blocks taken from
+// it, with the checksum the board must echo for each.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,19 +9,7 @@
 
 namespace zev {
 
-struct EpromType {
-  char character;         // as the board reports it
-  std::string_view name;  // "27C64" ...
-  int blockCount;         // 64-byte programming blocks
-};
-
-// The type for a type character, or nothing for one the board should never send.
-std::optional<EpromType> EpromTypeFor(std::string_view character);
-
-// The most of a file that programming can send: a 27C256, 512 blocks.
-constexpr std::size_t kLargestEpromBytes = 32768;
-
-// The file's first kLargestEpromBytes (all of a shorter one). It is read
+// The file's first kLargestEpromSize (all of a shorter one). It is read
 // before the board is told anything, and a huge file no further than that.
 std::string ReadEpromImage(InputFile& file);
 

@@ -4,6 +4,7 @@
 
 #include "chooser/pick_file.h"
 #include "console/console.h"
+#include "device/eprom_types.h"
 #include "eprom/eprom_block.h"
 #include "link/link.h"
 #include "link/protocol.h"
@@ -115,14 +116,14 @@ void ProgramEpr2(Program& p) {
   if (!Handshake(p, protocol::kProgram, " DEMANDE D'INTERRUPTION ")) return;
   if (!Handshake(p, protocol::kProgramEpr2, "DEMANDE D'INTERRUPTION")) return;
 
-  const std::optional<EpromType> type = EpromTypeFor(ReadExact(p, 1));
+  const EpromType* type = FindEpromType(ReadExact(p, 1).front());
   if (!type) {
     // A type the host does not know gives no block count to program; the
     // board's remaining characters are discarded on the way back to the menu.
     ReportFault(p, " ** TYPE D'EPROM INCONNU ** ");
     return;
   }
-  p.epromBlockCount = type->blockCount;
+  p.epromBlockCount = type->ProgramBlocks();
   p.epromTypeName = std::string(type->name);
   TextScreen& s = p.screen();
   s.SetColours(10, 0);

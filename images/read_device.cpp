@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "device/eprom_types.h"
+#include "device/mach_geometry.h"
 #include "images/mac_layout.h"
 #include "images/name_entry.h"
 #include "link/identify.h"
@@ -17,18 +19,6 @@ namespace zev {
 namespace {
 
 enum class Device { kEpr1, kEpr2, kMach };
-
-struct EpromType {
-  char character;
-  std::string_view name;
-  int blocks;
-};
-
-constexpr EpromType kEpromTypes[] = {
-    {protocol::kType27C64, "27C64", 32},
-    {protocol::kType27C128, "27C128", 64},
-    {protocol::kType27C256, "27C256", 128},
-};
 
 constexpr int kProgressColumn = 41;
 
@@ -104,10 +94,7 @@ void ReadEprom(Program& p, Device device, OutputFile& file) {
     PressAnyKey(p);
     return;
   }
-  const EpromType* known = nullptr;
-  for (const EpromType& t : kEpromTypes) {
-    if (t.character == type[0]) known = &t;
-  }
+  const EpromType* known = FindEpromType(type[0]);
   if (known == nullptr) {
     ReportFault(p, " ** TYPE D'EPROM INCONNU ** ");
     return;
@@ -118,12 +105,12 @@ void ReadEprom(Program& p, Device device, OutputFile& file) {
   s.Locate(5, 3);
   s.Print("TYPE D'EPROM: " + p.epromTypeName);
   s.SetColours(7, 0);
-  ShowCentred(p, 14, "TRANSFERT      /" + NumberText(known->blocks));
-  for (int block = 1; block <= known->blocks; ++block) {
+  ShowCentred(p, 14, "TRANSFERT      /" + NumberText(known->ReadBlocks()));
+  for (int block = 1; block <= known->ReadBlocks(); ++block) {
     s.Locate(14, kProgressColumn);
     s.Print(RightAligned(block, 3));
-    AwaitBytesOrEnd(p, protocol::kReadBlockSize);
-    file.Write(ReadExact(p, protocol::kReadBlockSize));
+    AwaitBytesOrEnd(p, kEpromReadBlockSize);
+    file.Write(ReadExact(p, kEpromReadBlockSize));
   }
   ShowCentred(p, 14, "");
   s.SetColours(14, 0);
@@ -139,7 +126,7 @@ void ReadMach(Program& p, const std::string& name, OutputFile& file) {
   if (!Command(p, protocol::kRead) || !Command(p, protocol::kDeviceMach)) return;
   ShowCentred(p, 14, "TRANSFERT        /4392 ");
   const bool board131 = p.IsBoard131();
-  for (std::size_t q = 0; q < protocol::kMachCells; ++q) {
+  for (std::size_t q = 0; q < kMachCells; ++q) {
     const std::string value = AwaitReply(p);
     if (value.empty()) {
       ShowCableHint(p);

@@ -1,6 +1,7 @@
 #include "mach/mach_transfer.h"
 
 #include "console/console.h"
+#include "device/mach_geometry.h"
 #include "link/link.h"
 #include "link/protocol.h"
 #include "mach/mach_dialogue.h"
@@ -9,8 +10,7 @@ namespace zev {
 
 namespace {
 
-constexpr int kMachRows = static_cast<int>(protocol::kMachCells / protocol::kMachBlockValues);
-constexpr std::size_t kCellsPerBlock130 = 2 * protocol::kMachBlockValues;
+constexpr std::size_t kCellsPerBlock130 = 2 * kMachBlockValues;
 constexpr int kProgressRow = 15;
 static_assert(kCellsPerBlock130 * (kMachRows + 1) <= kMachImageCapacity,
               "a 62nd block of a 130 board stays inside the table");
@@ -77,7 +77,7 @@ void Verify(Program& p, bool board131) {
   s.Locate(kProgressRow, 29);
   s.PrintLine(" TRANSFERT  :");
   const long firstCount = board131 ? 0 : 1;
-  for (std::size_t q = 0; q < protocol::kMachCells; ++q) {
+  for (std::size_t q = 0; q < kMachCells; ++q) {
     s.Locate(kProgressRow, 42);
     s.PrintLine(RightAligned(firstCount + static_cast<long>(q), 4) + "/4392 ");
     const auto value = static_cast<unsigned char>(ReadExact(p, 1).front());
@@ -112,12 +112,11 @@ int MachBlockLimit(bool board131) { return board131 ? kMachRows : kMachRows + 1;
 
 MachBlock MachBlockAt(const MachImageTable& table, bool board131, int blockNumber) {
   const auto index = static_cast<std::size_t>(blockNumber - 1);
-  const std::size_t first =
-      board131 ? protocol::kMachBlockValues * index : kCellsPerBlock130 * index;
+  const std::size_t first = board131 ? kMachBlockValues * index : kCellsPerBlock130 * index;
   const std::size_t step = board131 ? 1 : 2;
   MachBlock block;
   unsigned long sum = 0;
-  for (std::size_t i = 0; i < protocol::kMachBlockValues; ++i) {
+  for (std::size_t i = 0; i < kMachBlockValues; ++i) {
     const char value = ValueSent(table[first + step * i], board131);
     block.bytes += value;
     sum += static_cast<unsigned char>(value);
@@ -132,7 +131,7 @@ unsigned MachExpectedValue(const MachImageTable& table, bool board131, std::size
 
 std::string MachFinalChecksum(const MachImageTable& table, bool board131) {
   unsigned long sum = 0;
-  for (std::size_t q = 0; q < protocol::kMachCells; ++q) {
+  for (std::size_t q = 0; q < kMachCells; ++q) {
     sum += MachExpectedValue(table, board131, q);
   }
   return ChecksumText(sum);

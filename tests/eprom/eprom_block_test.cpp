@@ -46,29 +46,6 @@ TEST(BlockChecksum, FourUpperCaseDigitsWorkedOutByHand) {
   }
 }
 
-TEST(EpromTypeFor, KnowsTheThreeTypesOnly) {
-  struct Case {
-    const char* character;
-    const char* name;  // nullptr: unknown
-    int blockCount;
-  };
-  const Case kCases[] = {
-      {"1", "27C64", 128}, {"2", "27C128", 256}, {"3", "27C256", 512}, {"0", nullptr, 0},
-      {"4", nullptr, 0},   {"X", nullptr, 0},    {"", nullptr, 0},     {"12", nullptr, 0},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string("type character '") + c.character + "'");
-    const std::optional<EpromType> type = EpromTypeFor(c.character);
-    if (c.name == nullptr) {
-      EXPECT_FALSE(type.has_value());
-      continue;
-    }
-    ASSERT_TRUE(type.has_value());
-    EXPECT_EQ(type->name, c.name);
-    EXPECT_EQ(type->blockCount, c.blockCount);
-  }
-}
-
 TEST(EpromBlock, ShortImageIsCompletedWith255) {
   std::string data;
   for (int i = 0; i < 100; ++i) data += static_cast<char>(i + 1);
