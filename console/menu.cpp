@@ -1,9 +1,9 @@
 #include <array>
 
+#include "console/board_waits.h"
 #include "console/console.h"
+#include "console/identify.h"
 #include "console/main_loop.h"
-#include "link/identify.h"
-#include "link/link.h"
 #include "link/protocol.h"
 
 namespace zev {

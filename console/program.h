@@ -9,6 +9,7 @@
 #include <string>
 
 #include "device/mach_geometry.h"
+#include "engine/session.h"
 #include "platform/platform.h"
 #include "platform/serial_link.h"
 #include "platform/text_screen.h"
@@ -20,15 +21,16 @@ constexpr std::size_t kDirectoryEntryCount = 101;  // index 0 unused
 constexpr std::size_t kDirectoryEntryWidth = 40;
 
 struct Program {
-  explicit Program(Platform& platform) : io(platform) {}
+  explicit Program(Platform& platform)
+      : io(platform), board(platform.serialOpener, platform.waiter, platform.clock) {}
 
   Platform& io;
-  std::unique_ptr<SerialLink> boardChannel;
+  // The board on its port; the console sets no deadline on any wait.
+  engine::Session board;
   bool errorHandlerInstalled = false;
 
   std::string machProtection = "NON";
   std::string imageBuffer = std::string(kImageBufferSize, '\xFF');
-  std::string portArgument;
   std::string boardReply;
   std::string boardVersion;
   ColourPair messageColours{};
@@ -50,7 +52,6 @@ struct Program {
 
   bool IsBoard131() const { return boardVersion == "V2.00"; }
   TextScreen& screen() { return io.screen; }
-  SerialLink& channel() { return *boardChannel; }
 };
 
 }  // namespace zev

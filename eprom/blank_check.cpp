@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
+#include "console/board_waits.h"
 #include "console/console.h"
 #include "device/eprom_types.h"
-#include "link/link.h"
 #include "link/protocol.h"
 #include "platform/cp437.h"
 #include "platform/error_number.h"

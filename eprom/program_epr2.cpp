@@ -3,10 +3,10 @@
 #include <string>
 
 #include "chooser/pick_file.h"
+#include "console/board_waits.h"
 #include "console/console.h"
 #include "device/eprom_types.h"
 #include "eprom/eprom_block.h"
-#include "link/link.h"
 #include "link/protocol.h"
 #include "platform/error_number.h"
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "console/board_waits.h"
 #include "console/console.h"
+#include "console/identify.h"
 #include "device/eprom_types.h"
 #include "device/mach_geometry.h"
 #include "images/mac_layout.h"
 #include "images/name_entry.h"
-#include "link/identify.h"
-#include "link/link.h"
 #include "link/protocol.h"
 #include "platform/cp437.h"
 #include "platform/error_number.h"

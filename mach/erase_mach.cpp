@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "console/board_waits.h"
 #include "console/console.h"
-#include "link/identify.h"
-#include "link/link.h"
+#include "console/identify.h"
 #include "link/protocol.h"
 #include "mach/mach_dialogue.h"
 

@@ -1,8 +1,8 @@
 #include "mach/mach_transfer.h"
 
+#include "console/board_waits.h"
 #include "console/console.h"
 #include "device/mach_geometry.h"
-#include "link/link.h"
 #include "link/protocol.h"
 #include "mach/mach_dialogue.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "chooser/pick_file.h"
+#include "console/board_waits.h"
 #include "console/console.h"
-#include "link/link.h"
 #include "link/protocol.h"
 #include "mach/mac_loader.h"
 #include "mach/mach_dialogue.h"

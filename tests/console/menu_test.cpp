@@ -281,7 +281,7 @@ TEST(LinkCheck, LeftoverBytesAreDiscardedBeforeTheMenu) {
   Scenario s(config);
   Operations ops;
   std::size_t waitingAtOperation = 99;
-  ops.eraseMach = [&](Program& p) { waitingAtOperation = p.channel().BytesWaiting(); };
+  ops.eraseMach = [&](Program& p) { waitingAtOperation = p.board.Link().BytesWaiting(); };
   s.keys().Type("EQ");
   EXPECT_EQ(s.Run("", ops), 0);
   EXPECT_EQ(waitingAtOperation, 0u);

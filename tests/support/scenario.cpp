@@ -204,7 +204,8 @@ class Scenario::Opener : public SerialOpener {
   std::unique_ptr<SerialLink> Open(const std::string& portArgument) override {
     if (scenario_.failOpen) throw RuntimeFailure(*scenario_.failOpen, "COM" + portArgument);
     if (scenario_.line_.LineLost()) PlugBackIn();
-    return std::make_unique<Link>(scenario_.line_);
+    std::unique_ptr<SerialLink> link = std::make_unique<Link>(scenario_.line_);
+    return scenario_.wrapLink ? scenario_.wrapLink(std::move(link)) : std::move(link);
   }
 
  private:
@@ -252,13 +253,14 @@ int Scenario::Run(std::string_view argument, const Operations& ops) {
 }
 
 void Scenario::Start() {
-  program_.portArgument = "2";
-  program_.boardChannel = opener_->Open("2");
+  program_.board.Link().Open("2");
   program_.errorHandlerInstalled = true;
   program_.messageColours = {14, 0};
   // As if the board had identified itself.
   if (model_ == 131) program_.boardVersion = "V2.00";
 }
+
+void Scenario::Reopen() { program_.board.Link().Open("2"); }
 
 const TextScreen* Scenario::ScreenWith(int row, std::string_view text) const {
   for (const TextScreen& screen : screensAtKeys_) {

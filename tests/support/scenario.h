@@ -210,6 +210,11 @@ class Scenario {
 
   // Opening the port fails with this number.
   std::optional<ErrorNumber> failOpen;
+  // Wraps every link the port opens as, for tests that watch or change what
+  // the program reads.
+  std::function<std::unique_ptr<SerialLink>(std::unique_ptr<SerialLink>)> wrapLink;
+  // Opens the port again, so that a wrapper set after Start() applies.
+  void Reopen();
 
  private:
   class Opener;
