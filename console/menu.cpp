@@ -110,14 +110,14 @@ void Dispatch(Program& p, const Operations& ops, int choice) {
       run(ops.programMach);
       break;
     case 8:
-      run(ops.blankCheck, 1);
+      run(ops.blankCheck, engine::BlankTarget::kEpr1);
       break;
     case 9:
     case 15:
-      run(ops.blankCheck, 2);
+      run(ops.blankCheck, engine::BlankTarget::kEpr2);
       break;
     case 10:
-      run(ops.blankCheck, 3);
+      run(ops.blankCheck, engine::BlankTarget::kMach);
       break;
     case 11:
       run(ops.eraseMach);

@@ -42,11 +42,11 @@ void RunOperation(Program& p, const RunSetup& setup) {
     case Operation::kReadMach:
       return ReadDevice(p, 3);
     case Operation::kBlankEpr1:
-      return BlankCheck(p, 1);
+      return BlankCheck(p, engine::BlankTarget::kEpr1);
     case Operation::kBlankEpr2:
-      return BlankCheck(p, 2);
+      return BlankCheck(p, engine::BlankTarget::kEpr2);
     case Operation::kBlankMach:
-      return BlankCheck(p, 3);
+      return BlankCheck(p, engine::BlankTarget::kMach);
     case Operation::kProgramEpr2:
       return ProgramEpr2(p);
     case Operation::kProgramMach:

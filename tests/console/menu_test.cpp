@@ -200,7 +200,9 @@ TEST(Menu, EveryKeyReachesItsOperationInEitherCase) {
     std::vector<Call> calls;
     Operations ops;
     ops.readDevice = [&](Program&, int kind) { calls.push_back({"read", kind}); };
-    ops.blankCheck = [&](Program&, int kind) { calls.push_back({"blank", kind}); };
+    ops.blankCheck = [&](Program&, engine::BlankTarget target) {
+      calls.push_back({"blank", static_cast<int>(target) + 1});
+    };
     ops.programEpr2 = [&](Program&) { calls.push_back({"epr2"}); };
     ops.programMach = [&](Program&) { calls.push_back({"mach"}); };
     ops.eraseMach = [&](Program&) { calls.push_back({"erase"}); };
