@@ -32,4 +32,26 @@ constexpr std::string_view kMachNotBlank = "** MACH DEJA PROGRAMME **";
 constexpr std::string_view kWrongSwitchEprom = "** MAUVAISE POSITION INTERRUPTEUR EPROM **";
 constexpr std::string_view kResetAndRestart = "faire un RESET et relancer le programme";
 
+// Reading a device into a file.
+constexpr std::string_view kReadTitleEpr1 = " LECTURE EPROM 1 (MASTER) ";
+constexpr std::string_view kReadTitleEpr2 = " LECTURE EPROM 2 (COPY) ";
+constexpr std::string_view kReadTitleMach = " LECTURE MACH130 ";
+constexpr std::string_view kAskBinName = " TITRE du FICHIER (.BIN) à sauvegarder:";
+constexpr std::string_view kAskMacName = " TITRE du FICHIER (.MAC) à sauvegarder:";
+constexpr std::string_view kNameLimit = " (8 lettres maxi) ";
+constexpr std::string_view kSavingLead = " SAUVEGARDE DU FICHIER ";
+constexpr std::string_view kReadType = "TYPE D'EPROM: ";
+constexpr std::string_view kReadProgressEprom = "TRANSFERT      /";
+constexpr std::string_view kReadProgressMach = "TRANSFERT        /4392 ";
+constexpr std::string_view kChecksumLead = "CHEKSUM:&H";
+constexpr std::string_view kReadSwitchWrong = " ** ERREUR POSITION INTERRUPTEUR ** ";
+constexpr std::string_view kUnknownEpromType = " ** TYPE D'EPROM INCONNU ** ";
+constexpr std::string_view kMachValueBad = " ** VALEUR MACH INCORRECTE ** ";
+constexpr std::string_view kAutonomousFile =
+    " Création d'un fichier pour programmer le MACH en mode autonome";
+constexpr std::string_view kAutonomousFileLead = "     Ce fichier ";
+constexpr std::string_view kAutonomousFileWhere = " est à mettre dans l'eprom EPR1(MASTER)";
+constexpr std::string_view kAutonomousFileBefore =
+    " AVANT DE PROGRAMMER UN MACH 130 en MODE AUTONOME ";
+
 }  // namespace zev::text

@@ -7,13 +7,13 @@ namespace zev::engine {
 
 namespace {
 
-char DeviceCommand(BlankTarget target) {
+char DeviceCommand(Device target) {
   switch (target) {
-    case BlankTarget::kEpr1:
+    case Device::kEpr1:
       return protocol::kDeviceEpr1;
-    case BlankTarget::kEpr2:
+    case Device::kEpr2:
       return protocol::kDeviceEpr2;
-    case BlankTarget::kMach:
+    case Device::kMach:
       break;
   }
   return protocol::kDeviceMach;
@@ -27,13 +27,13 @@ char AwaitedReply(Exchange& x) {
 
 }  // namespace
 
-Result<BlankDevice> CheckBlank(Session& session, BlankTarget target, FrontEnd& frontEnd) {
+Result<BlankDevice> CheckBlank(Session& session, Device target, FrontEnd& frontEnd) {
   Exchange x(session, frontEnd);
   return Run<BlankDevice>([&]() -> Result<BlankDevice> {
     x.EchoedCommand(protocol::kBlankCheck);
     x.EchoedCommand(DeviceCommand(target));
     BlankDevice device;
-    if (target != BlankTarget::kMach) {
+    if (target != Device::kMach) {
       const char type = AwaitedReply(x);
       if (type == protocol::kWrongSwitch) Fail({.kind = FailureKind::kWrongSwitch});
       // An unknown type character still leaves the board's verdict to come.
@@ -42,14 +42,14 @@ Result<BlankDevice> CheckBlank(Session& session, BlankTarget target, FrontEnd& f
     }
     const char verdict = AwaitedReply(x);
     if (verdict == protocol::kYes) return device;
-    if (verdict == protocol::kWrongSwitch && target == BlankTarget::kMach) {
+    if (verdict == protocol::kWrongSwitch && target == Device::kMach) {
       Fail({.kind = FailureKind::kWrongSwitch});
     }
     if (verdict != protocol::kNo) {
       Fail({.kind = FailureKind::kDialogueProblem, .step = Step::kReply, .received = {verdict}});
     }
     Failure notBlank{.kind = FailureKind::kNotBlank, .step = Step::kReply};
-    if (target != BlankTarget::kMach) {
+    if (target != Device::kMach) {
       x.Notify({.kind = EventKind::kNotBlankReported});
       notBlank.address = x.ReadExact(protocol::kAddressLength, Step::kData);
     }

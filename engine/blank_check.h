@@ -21,6 +21,6 @@ struct BlankDevice {
 // (an EPROM with the board's four address characters), dialogue problem (a
 // verdict the board should not give). Events: the EPROM type; "not blank"
 // before its address is read.
-Result<BlankDevice> CheckBlank(Session& session, BlankTarget target, FrontEnd& frontEnd);
+Result<BlankDevice> CheckBlank(Session& session, Device target, FrontEnd& frontEnd);
 
 }  // namespace zev::engine

@@ -5,7 +5,8 @@
 namespace zev::engine {
 
 enum class Socket { kEpr1, kEpr2 };
-enum class BlankTarget { kEpr1, kEpr2, kMach };
+// A device on the board: the EPROM in a socket, or the MACH.
+enum class Device { kEpr1, kEpr2, kMach };
 // A 131 board identifies itself as "ZEV131 V2.00"; every other is taken as a 130.
 enum class BoardModel { k130, k131 };
 

@@ -14,7 +14,7 @@ namespace zev {
 
 namespace {
 
-using engine::BlankTarget;
+using engine::Device;
 using engine::EventKind;
 using engine::FailureKind;
 
@@ -22,13 +22,13 @@ constexpr int kTypeRow = 4;
 constexpr int kTypeColumn = 4;
 constexpr int kAddressRow = 14;
 
-std::string_view TitleOf(BlankTarget target) {
+std::string_view TitleOf(Device target) {
   switch (target) {
-    case BlankTarget::kEpr1:
+    case Device::kEpr1:
       return text::kBlankTitleEpr1;
-    case BlankTarget::kEpr2:
+    case Device::kEpr2:
       return text::kBlankTitleEpr2;
-    case BlankTarget::kMach:
+    case Device::kMach:
       break;
   }
   return text::kBlankTitleMach;
@@ -62,11 +62,11 @@ void ShowInterruption(Program& p) {
 
 }  // namespace
 
-void BlankCheck(Program& p, BlankTarget target) {
+void BlankCheck(Program& p, Device target) {
   ShowTitleLine(p, TitleOf(target));
   BlankCheckScreens screens(p);
   const auto result = engine::CheckBlank(p.board, target, screens);
-  const bool mach = target == BlankTarget::kMach;
+  const bool mach = target == Device::kMach;
   if (result.Ok()) {
     ReportSuccess(p, mach ? text::kMachBlank : text::kEpromBlank);
     return;

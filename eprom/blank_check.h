@@ -7,6 +7,6 @@
 
 namespace zev {
 
-void BlankCheck(Program& p, engine::BlankTarget target);
+void BlankCheck(Program& p, engine::Device target);
 
 }  // namespace zev

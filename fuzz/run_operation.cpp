@@ -36,17 +36,17 @@ void RunOperation(Program& p, const RunSetup& setup) {
   StartAsMenu(p, setup);
   switch (setup.operation) {
     case Operation::kReadEpr1:
-      return ReadDevice(p, 1);
+      return ReadDevice(p, engine::Device::kEpr1);
     case Operation::kReadEpr2:
-      return ReadDevice(p, 2);
+      return ReadDevice(p, engine::Device::kEpr2);
     case Operation::kReadMach:
-      return ReadDevice(p, 3);
+      return ReadDevice(p, engine::Device::kMach);
     case Operation::kBlankEpr1:
-      return BlankCheck(p, engine::BlankTarget::kEpr1);
+      return BlankCheck(p, engine::Device::kEpr1);
     case Operation::kBlankEpr2:
-      return BlankCheck(p, engine::BlankTarget::kEpr2);
+      return BlankCheck(p, engine::Device::kEpr2);
     case Operation::kBlankMach:
-      return BlankCheck(p, engine::BlankTarget::kMach);
+      return BlankCheck(p, engine::Device::kMach);
     case Operation::kProgramEpr2:
       return ProgramEpr2(p);
     case Operation::kProgramMach:

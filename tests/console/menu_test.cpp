@@ -199,8 +199,10 @@ TEST(Menu, EveryKeyReachesItsOperationInEitherCase) {
     SCOPED_TRACE(c.key);
     std::vector<Call> calls;
     Operations ops;
-    ops.readDevice = [&](Program&, int kind) { calls.push_back({"read", kind}); };
-    ops.blankCheck = [&](Program&, engine::BlankTarget target) {
+    ops.readDevice = [&](Program&, engine::Device device) {
+      calls.push_back({"read", static_cast<int>(device) + 1});
+    };
+    ops.blankCheck = [&](Program&, engine::Device target) {
       calls.push_back({"blank", static_cast<int>(target) + 1});
     };
     ops.programEpr2 = [&](Program&) { calls.push_back({"epr2"}); };

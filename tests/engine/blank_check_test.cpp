@@ -9,7 +9,7 @@
 namespace zev::test {
 namespace {
 
-using engine::BlankTarget;
+using engine::Device;
 using engine::EventKind;
 using engine::FailureKind;
 using engine::Step;
@@ -18,7 +18,7 @@ using sim::EpromType;
 TEST(EngineCheckBlank, EachBoardBehaviourGivesItsResultAndWire) {
   struct Case {
     const char* name;
-    BlankTarget target;
+    Device target;
     std::function<void(sim::BoardConfig&)> board;
     const char* keys;  // pressed once the board has nothing more to say
     const char* sent;
@@ -29,39 +29,38 @@ TEST(EngineCheckBlank, EachBoardBehaviourGivesItsResultAndWire) {
   };
   const std::string programmedAt10 = std::string(16, '\xFF') + '\0';
   const Case kCases[] = {
-      {"EPR2 blank 27C256", BlankTarget::kEpr2,
+      {"EPR2 blank 27C256", Device::kEpr2,
        [](auto& b) { b.epr2 = sim::BlankEprom(EpromType::k27C256); }, "", "V2", std::nullopt,
        "27C256"},
-      {"EPR1 27C64 programmed from 0010", BlankTarget::kEpr1,
+      {"EPR1 27C64 programmed from 0010", Device::kEpr1,
        [&](auto& b) { b.epr1 = sim::EpromFromBytes(EpromType::k27C64, programmedAt10); }, "", "V1",
        FailureKind::kNotBlank, "27C64", "0010"},
-      {"EPR1 switch wrong", BlankTarget::kEpr1, [](auto& b) { b.switchWrong = true; }, "", "V1",
+      {"EPR1 switch wrong", Device::kEpr1, [](auto& b) { b.switchWrong = true; }, "", "V1",
        FailureKind::kWrongSwitch, nullptr},
-      {"EPR2 empty socket", BlankTarget::kEpr2, [](auto&) {}, "", "V2", FailureKind::kWrongSwitch,
+      {"EPR2 empty socket", Device::kEpr2, [](auto&) {}, "", "V2", FailureKind::kWrongSwitch,
        nullptr},
-      {"EPR2 type X, blank", BlankTarget::kEpr2,
+      {"EPR2 type X, blank", Device::kEpr2,
        [](auto& b) {
          b.epr2 = sim::BlankEprom(EpromType::k27C64);
          b.faults.typeCharacter = 'X';
        },
        "", "V2", std::nullopt, ""},
-      {"MACH blank", BlankTarget::kMach, [](auto&) {}, "", "VM", std::nullopt, nullptr},
-      {"MACH programmed", BlankTarget::kMach, [](auto& b) { b.mach = sim::ZeroMach(); }, "", "VM",
+      {"MACH blank", Device::kMach, [](auto&) {}, "", "VM", std::nullopt, nullptr},
+      {"MACH programmed", Device::kMach, [](auto& b) { b.mach = sim::ZeroMach(); }, "", "VM",
        FailureKind::kNotBlank, nullptr},
-      {"MACH switch wrong", BlankTarget::kMach, [](auto& b) { b.switchWrong = true; }, "", "VM",
+      {"MACH switch wrong", Device::kMach, [](auto& b) { b.switchWrong = true; }, "", "VM",
        FailureKind::kWrongSwitch, nullptr},
-      {"wrong echo of V", BlankTarget::kMach, [](auto& b) { b.faults.wrongEcho["V"] = 'X'; }, "",
-       "V", FailureKind::kWrongEcho, nullptr, "", "X"},
-      {"wrong echo of the socket", BlankTarget::kEpr1,
-       [](auto& b) { b.faults.wrongEcho["V1"] = '2'; }, "", "V1", FailureKind::kWrongEcho, nullptr,
-       "", "2"},
-      {"silent after V", BlankTarget::kMach, [](auto& b) { b.faults.silentAfter = "V"; }, "k", "VM",
+      {"wrong echo of V", Device::kMach, [](auto& b) { b.faults.wrongEcho["V"] = 'X'; }, "", "V",
+       FailureKind::kWrongEcho, nullptr, "", "X"},
+      {"wrong echo of the socket", Device::kEpr1, [](auto& b) { b.faults.wrongEcho["V1"] = '2'; },
+       "", "V1", FailureKind::kWrongEcho, nullptr, "", "2"},
+      {"silent after V", Device::kMach, [](auto& b) { b.faults.silentAfter = "V"; }, "k", "VM",
        FailureKind::kInterrupted, nullptr},
-      {"silent after the socket", BlankTarget::kEpr1, [](auto& b) { b.faults.silentAfter = "V1"; },
-       "k", "V1", FailureKind::kInterrupted, nullptr},
+      {"silent after the socket", Device::kEpr1, [](auto& b) { b.faults.silentAfter = "V1"; }, "k",
+       "V1", FailureKind::kInterrupted, nullptr},
       // The stray byte is an unknown type, and the type character a verdict
       // the board should not give.
-      {"stray byte after the socket", BlankTarget::kEpr1,
+      {"stray byte after the socket", Device::kEpr1,
        [](auto& b) {
          b.epr1 = sim::BlankEprom(EpromType::k27C64);
          b.faults.strayByteAfter["V1"] = '#';
@@ -105,8 +104,7 @@ TEST(EngineCheckBlank, AProgrammedEpromIsToldBeforeItsAddressIsAwaited) {
   rig.line().cut = true;
   rig.line().Inject("V11N");
   rig.keys().Type("k");
-  EXPECT_THROW(engine::CheckBlank(rig.session(), BlankTarget::kEpr1, rig.frontEnd()),
-               WaitNeverEnds);
+  EXPECT_THROW(engine::CheckBlank(rig.session(), Device::kEpr1, rig.frontEnd()), WaitNeverEnds);
   EXPECT_EQ(rig.frontEnd().Of(EventKind::kNotBlankReported).size(), 1u);
   EXPECT_EQ(rig.keys().KeysLeft(), 1u);
 }
@@ -129,7 +127,7 @@ TEST(EngineCheckBlank, AKeyEndsEachOfTheFourWaitsAtItsStep) {
     rig.line().cut = true;
     rig.line().Inject(c.answers);
     rig.keys().Type("k");
-    const auto result = engine::CheckBlank(rig.session(), BlankTarget::kEpr2, rig.frontEnd());
+    const auto result = engine::CheckBlank(rig.session(), Device::kEpr2, rig.frontEnd());
     ASSERT_EQ(KindOf(result), FailureKind::kInterrupted);
     EXPECT_EQ(result.Error().step, c.step);
     EXPECT_EQ(result.Error().command, c.command);

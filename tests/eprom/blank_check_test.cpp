@@ -32,7 +32,7 @@ struct BlankRun {
   }
   std::optional<int> Run(int kind) {
     // Kinds as the menu numbers them: 1 EPR1, 2 EPR2, 3 the MACH.
-    const auto target = static_cast<engine::BlankTarget>(kind - 1);
+    const auto target = static_cast<engine::Device>(kind - 1);
     return ExitStatusOf([this, target] { BlankCheck(s.program(), target); });
   }
   const TextScreen& LastPrompt() const { return LastKeyScreen(s); }
