@@ -54,4 +54,23 @@ constexpr std::string_view kAutonomousFileWhere = " est à mettre dans l'eprom E
 constexpr std::string_view kAutonomousFileBefore =
     " AVANT DE PROGRAMMER UN MACH 130 en MODE AUTONOME ";
 
+// EPROM programming.
+constexpr std::string_view kEpr2Title = " PROGRAMMATION EPROM 2 ";
+constexpr std::string_view kReminder = "RAPPEL:";
+constexpr std::string_view kReminderMacDirect =
+    "Les <fichier.MAC> sont utilisés pour programmer les MACH130 directement.";
+constexpr std::string_view kReminderMacAutonomous =
+    " ou pour programmer un MACH130 en mode AUTONOME avec une EPROM.";
+constexpr std::string_view kReminderMacInEpr1 =
+    "Dans ce cas l'EPROM contenant le <fichier.MAC> est située dans le support EPR1";
+constexpr std::string_view kReminderBin =
+    "Les <fichier.BIN> sont utilisés pour programmer les EPROMS";
+constexpr std::string_view kEpr2Type = "    TYPE EPROM: ";
+constexpr std::string_view kEpr2Progress = "PROGRAMMATION ";
+constexpr std::string_view kAlgorithm = "ALGO:";
+constexpr std::string_view kEpr2NotBlank = " ** EPROM NON VIERGE ** ";
+constexpr std::string_view kEpr2DialogueFault = "DEFAUT de DIALOGUE ";
+constexpr std::string_view kEpr2Done = " ** PROGRAMMATION OK  ** ";
+constexpr std::string_view kEpr2Failed = " ** DEFAUT PROGRAMMATION ** ";
+
 }  // namespace zev::text

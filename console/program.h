@@ -37,11 +37,6 @@ struct Program {
   std::string menuKey;
   int menuChoice = 0;
 
-  std::string epromTypeName;
-  int epromBlockCount = 0;
-  int blockNumber = 0;
-  int blockTotal = 0;
-
   MachImageTable machImageTable{};
 
   std::string chosenFile;

@@ -3,6 +3,7 @@
 #include "console/board_waits.h"
 #include "console/console.h"
 #include "device/mach_geometry.h"
+#include "engine/checksum.h"
 #include "link/protocol.h"
 #include "mach/mach_dialogue.h"
 
@@ -121,7 +122,7 @@ MachBlock MachBlockAt(const MachImageTable& table, bool board131, int blockNumbe
     block.bytes += value;
     sum += static_cast<unsigned char>(value);
   }
-  block.checksum = ChecksumText(sum);
+  block.checksum = engine::ChecksumText(sum);
   return block;
 }
 
@@ -134,7 +135,7 @@ std::string MachFinalChecksum(const MachImageTable& table, bool board131) {
   for (std::size_t q = 0; q < kMachCells; ++q) {
     sum += MachExpectedValue(table, board131, q);
   }
-  return ChecksumText(sum);
+  return engine::ChecksumText(sum);
 }
 
 void TransferAndVerifyMach(Program& p) {

@@ -1,4 +1,4 @@
-#include "eprom/eprom_block.h"
+#include "engine/eprom_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,9 @@
 #include <vector>
 
 namespace zev {
+using engine::BlockChecksum;
+using engine::EpromBlock;
+using engine::ReadEpromImage;
 namespace {
 
 // A file that remembers how much was asked of it at a time.

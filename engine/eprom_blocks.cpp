@@ -1,12 +1,12 @@
-#include "eprom/eprom_block.h"
+#include "engine/eprom_blocks.h"
 
 #include <algorithm>
 #include <array>
 
-#include "console/console.h"
 #include "device/eprom_types.h"
+#include "engine/checksum.h"
 
-namespace zev {
+namespace zev::engine {
 
 namespace {
 
@@ -29,4 +29,4 @@ std::string BlockChecksum(std::string_view block) {
   return ChecksumText(sum);
 }
 
-}  // namespace zev
+}  // namespace zev::engine

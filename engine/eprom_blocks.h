@@ -7,7 +7,7 @@
 
 #include "platform/file_store.h"
 
-namespace zev {
+namespace zev::engine {
 
 // The file's first kLargestEpromSize (all of a shorter one). It is read
 // before the board is told anything, and a huge file no further than that.
@@ -21,4 +21,4 @@ std::string EpromBlock(std::string_view image, int blockNumber);
 // board echoes.
 std::string BlockChecksum(std::string_view block);
 
-}  // namespace zev
+}  // namespace zev::engine
