@@ -73,4 +73,22 @@ constexpr std::string_view kEpr2DialogueFault = "DEFAUT de DIALOGUE ";
 constexpr std::string_view kEpr2Done = " ** PROGRAMMATION OK  ** ";
 constexpr std::string_view kEpr2Failed = " ** DEFAUT PROGRAMMATION ** ";
 
+// MACH programming.
+constexpr std::string_view kMachTitle = " PROGRAMMATEUR DE MACH130 ";
+constexpr std::string_view kReadingFile = "** LECTURE FICHIER **";
+constexpr std::string_view kWrongFileVersion = " VERSION DE FICHIER NON CONFORME ";
+constexpr std::string_view kEraseRetry = " ESSAIS EFFACEMENT ";
+constexpr std::string_view kSwitchReminder = "POSITION INTERRUPTEUR";
+constexpr std::string_view kProgrammingStarts = "** DEBUT PROGRAMMATION **";
+constexpr std::string_view kTransferLead = " TRANSFERT  :";
+constexpr std::string_view kBlocksOf = "/61 ";
+constexpr std::string_view kValuesOf = "/4392 ";
+constexpr std::string_view kControl = " ** CONTROLE ** ";
+constexpr std::string_view kMachDialogueFault = " DEFAUT DIALOGUE, faire un RESET et recommencer ";
+constexpr std::string_view kMachDialogueProblem = "** PROBLEME DE DIALOGUE **";
+constexpr std::string_view kMachProgFault = " * DEFAUT PROG * ";
+constexpr std::string_view kMachChecksumFault = " ** DEFAUT CHEKSUM ** ";
+constexpr std::string_view kMachDone = " ** PROGRAMMATION OK ** ";
+constexpr std::string_view kMachChecksumLead = " CHEKSUM &H";
+
 }  // namespace zev::text
