@@ -1,5 +1,7 @@
 #include "bench/wire_count.h"
 
+#include "device/eprom_types.h"
+#include "device/mach_geometry.h"
 #include "link/protocol.h"
 
 namespace zev::bench {
@@ -8,8 +10,8 @@ namespace {
 
 constexpr int kBitsPerCharacter = 11;
 constexpr std::int64_t kChecksum = protocol::kChecksumLength;
-constexpr std::int64_t kMachCells = protocol::kMachCells;
-constexpr std::int64_t kMachBlocks = kMachCells / protocol::kMachBlockValues;
+constexpr std::int64_t kMachValues = kMachCells;
+constexpr std::int64_t kMachBlocks = kMachRows;
 // A command and its echo.
 constexpr WireCount kEchoed{1, 1};
 
@@ -27,22 +29,22 @@ WireCount ReadEpromCount(std::int64_t bytes) {
 }
 
 WireCount ProgramEpromCount(std::int64_t bytes, int algorithmCharacters) {
-  const std::int64_t blocks = bytes / static_cast<std::int64_t>(protocol::kEpromBlockSize);
+  const std::int64_t blocks = bytes / static_cast<std::int64_t>(kEpromProgramBlockSize);
   const WireCount typeBlankFurther{0, 3};
   // Data out, checksum back, "O" out, "!" back.
-  const WireCount block{static_cast<std::int64_t>(protocol::kEpromBlockSize) + 1, kChecksum + 1};
+  const WireCount block{static_cast<std::int64_t>(kEpromProgramBlockSize) + 1, kChecksum + 1};
   const WireCount algorithm{0, algorithmCharacters};
   return 2 * kEchoed + typeBlankFurther + blocks * block + algorithm;
 }
 
 WireCount ReadMachCount() {
-  const WireCount valuesChecksum{0, kMachCells + kChecksum};
+  const WireCount valuesChecksum{0, kMachValues + kChecksum};
   return 2 * kEchoed + valuesChecksum;
 }
 
 WireCount ProgramMachCount() {
   const WireCount erasedGoAhead{0, 2};
-  const WireCount block{static_cast<std::int64_t>(protocol::kMachBlockValues) + 1, kChecksum + 1};
+  const WireCount block{static_cast<std::int64_t>(kMachBlockValues) + 1, kChecksum + 1};
   return 2 * kEchoed + erasedGoAhead + kMachBlocks * block + ReadMachCount();
 }
 

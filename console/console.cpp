@@ -1,7 +1,5 @@
 #include "console/console.h"
 
-#include <cstdio>
-
 #include "platform/error_number.h"
 
 namespace zev {
@@ -143,12 +141,6 @@ std::string RightAligned(long value, int width) {
   std::string digits = std::to_string(value);
   if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), ' ');
   return digits;
-}
-
-std::string ChecksumText(unsigned long sum) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04lX", sum & 0xFFFFUL);
-  return text;
 }
 
 }  // namespace zev

@@ -51,7 +51,5 @@ void ShowTitleLine(Program& p, std::string_view title);
 std::string NumberText(long value);
 // A number right-aligned in `width` columns.
 std::string RightAligned(long value, int width);
-// The low 16 bits of a sum as exactly 4 upper-case hexadecimal digits.
-std::string ChecksumText(unsigned long sum);
 
 }  // namespace zev

@@ -8,14 +8,15 @@
 #include <string_view>
 
 #include "console/program.h"
+#include "engine/types.h"
 #include "platform/error_number.h"
 
 namespace zev {
 
 // The operations the menu reaches; the console does not depend on them.
 struct Operations {
-  std::function<void(Program&, int kind)> readDevice;
-  std::function<void(Program&, int kind)> blankCheck;
+  std::function<void(Program&, engine::Device)> readDevice;
+  std::function<void(Program&, engine::Device)> blankCheck;
   std::function<void(Program&)> programEpr2;
   std::function<void(Program&)> programMach;
   std::function<void(Program&)> eraseMach;

@@ -1,9 +1,9 @@
 #include <array>
 
+#include "console/board_waits.h"
 #include "console/console.h"
+#include "console/identify.h"
 #include "console/main_loop.h"
-#include "link/identify.h"
-#include "link/link.h"
 #include "link/protocol.h"
 
 namespace zev {
@@ -92,14 +92,14 @@ void Dispatch(Program& p, const Operations& ops, int choice) {
       run(ops.convertJedec);
       break;
     case 3:
-      run(ops.readDevice, 1);
+      run(ops.readDevice, engine::Device::kEpr1);
       break;
     case 4:
     case 14:
-      run(ops.readDevice, 2);
+      run(ops.readDevice, engine::Device::kEpr2);
       break;
     case 5:
-      run(ops.readDevice, 3);
+      run(ops.readDevice, engine::Device::kMach);
       break;
     case 6:
     case 12:
@@ -110,14 +110,14 @@ void Dispatch(Program& p, const Operations& ops, int choice) {
       run(ops.programMach);
       break;
     case 8:
-      run(ops.blankCheck, 1);
+      run(ops.blankCheck, engine::Device::kEpr1);
       break;
     case 9:
     case 15:
-      run(ops.blankCheck, 2);
+      run(ops.blankCheck, engine::Device::kEpr2);
       break;
     case 10:
-      run(ops.blankCheck, 3);
+      run(ops.blankCheck, engine::Device::kMach);
       break;
     case 11:
       run(ops.eraseMach);

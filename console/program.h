@@ -8,42 +8,34 @@
 #include <memory>
 #include <string>
 
+#include "device/mach_geometry.h"
+#include "engine/session.h"
 #include "platform/platform.h"
 #include "platform/serial_link.h"
 #include "platform/text_screen.h"
 
 namespace zev {
 
-// Cells of the MACH image, one file byte (or one device value) each. The
-// largest image file written (a converted 130 image, 16384 bytes less its
-// 8-byte header) fits whole.
-constexpr std::size_t kMachImageCapacity = 16376;
-using MachImageTable = std::array<std::uint16_t, kMachImageCapacity>;
-
 constexpr std::size_t kImageBufferSize = 9000;
 constexpr std::size_t kDirectoryEntryCount = 101;  // index 0 unused
 constexpr std::size_t kDirectoryEntryWidth = 40;
 
 struct Program {
-  explicit Program(Platform& platform) : io(platform) {}
+  explicit Program(Platform& platform)
+      : io(platform), board(platform.serialOpener, platform.waiter, platform.clock) {}
 
   Platform& io;
-  std::unique_ptr<SerialLink> boardChannel;
+  // The board on its port; the console sets no deadline on any wait.
+  engine::Session board;
   bool errorHandlerInstalled = false;
 
   std::string machProtection = "NON";
   std::string imageBuffer = std::string(kImageBufferSize, '\xFF');
-  std::string portArgument;
   std::string boardReply;
   std::string boardVersion;
   ColourPair messageColours{};
   std::string menuKey;
   int menuChoice = 0;
-
-  std::string epromTypeName;
-  int epromBlockCount = 0;
-  int blockNumber = 0;
-  int blockTotal = 0;
 
   MachImageTable machImageTable{};
 
@@ -55,7 +47,6 @@ struct Program {
 
   bool IsBoard131() const { return boardVersion == "V2.00"; }
   TextScreen& screen() { return io.screen; }
-  SerialLink& channel() { return *boardChannel; }
 };
 
 }  // namespace zev

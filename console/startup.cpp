@@ -17,15 +17,14 @@ bool PortArgumentAccepted(std::string_view argument) {
 
 namespace {
 
-void OpenBoardChannel(Program& p) {
+void OpenBoardChannel(Program& p, const std::string& portArgument) {
   TextScreen& s = p.screen();
   s.SetColours(30, 9);
   s.Locate(12, 29);
   s.PrintLine(" ** TEST DE LA CARTE ** ");
-  if (p.portArgument.empty()) p.portArgument = "2";
   // The opening may wait for the board to signal ready; show the banner first.
   p.io.waiter.Wait({}, p.io.clock.Now());
-  p.boardChannel = p.io.serialOpener.Open(p.portArgument);
+  p.board.Link().Open(portArgument.empty() ? "2" : portArgument);
   s.SetColours(15, 0);
   s.Clear();
 }
@@ -37,14 +36,14 @@ int RunConsole(Program& p, std::string_view argument, const Operations& ops) {
   try {
     s.SetColours(15, 0);
     s.Clear();
-    p.portArgument = NormaliseArgument(argument);
-    if (!PortArgumentAccepted(p.portArgument)) {
+    const std::string portArgument = NormaliseArgument(argument);
+    if (!PortArgumentAccepted(portArgument)) {
       ShowCentred(p, 14, "ERREUR DE N° de COM");
       ErrorBeep(p);
       PressAnyKey(p);
       return 0;
     }
-    OpenBoardChannel(p);
+    OpenBoardChannel(p, portArgument);
     EntryPoint entry = EntryPoint::kReturnToMenu;
     for (;;) {
       try {

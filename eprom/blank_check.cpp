@@ -1,12 +1,12 @@
 #include "eprom/blank_check.h"
 
-#include <array>
 #include <string>
 
 #include "console/console.h"
-#include "eprom/eprom_block.h"
-#include "link/link.h"
-#include "link/protocol.h"
+#include "console/front_end.h"
+#include "console/messages.h"
+#include "console/palette.h"
+#include "engine/blank_check.h"
 #include "platform/cp437.h"
 #include "platform/error_number.h"
 
@@ -14,107 +14,90 @@ namespace zev {
 
 namespace {
 
-struct CheckKind {
-  std::string_view title;
-  char device;  // the second command
+using engine::Device;
+using engine::EventKind;
+using engine::FailureKind;
+
+constexpr int kTypeRow = 4;
+constexpr int kTypeColumn = 4;
+constexpr int kAddressRow = 14;
+
+std::string_view TitleOf(Device target) {
+  switch (target) {
+    case Device::kEpr1:
+      return text::kBlankTitleEpr1;
+    case Device::kEpr2:
+      return text::kBlankTitleEpr2;
+    case Device::kMach:
+      break;
+  }
+  return text::kBlankTitleMach;
+}
+
+class BlankCheckScreens : public ConsoleFrontEnd {
+ public:
+  using ConsoleFrontEnd::ConsoleFrontEnd;
+
+ protected:
+  void Draw(const engine::Event& event) override {
+    TextScreen& s = p_.screen();
+    if (event.kind == EventKind::kEpromType) {
+      // An unknown type leaves the line empty; the verdict still follows.
+      s.SetColours(colours::kSuccess);
+      s.Locate(kTypeRow, kTypeColumn);
+      s.PrintLine(event.type == nullptr
+                      ? std::string()
+                      : std::string(text::kEpromTypeLead) + std::string(event.type->name));
+    } else if (event.kind == EventKind::kNotBlankReported) {
+      BlinkMessage(p_, text::kEpromNotBlank);
+    }
+  }
 };
 
-constexpr std::array<CheckKind, 3> kKinds = {{
-    {" TEST VIRGINITE EPROM1 ", protocol::kDeviceEpr1},
-    {" TEST VIRGINITE EPROM2 ", protocol::kDeviceEpr2},
-    {" TEST VIRGINITE MACH130 ", protocol::kDeviceMach},
-}};
-
-constexpr int kMachKind = 3;
-constexpr std::string_view kWrongSwitchMessage = "** MAUVAISE POSITION INTERRUPTEUR EPROM **";
-
-bool IsReply(const std::string& reply, char expected) {
-  return reply.size() == 1 && reply.front() == expected;
-}
-
-void Interruption(Program& p) {
+void ShowInterruption(Program& p) {
   BlinkMessage(p, "");
-  BlinkMessage(p, "DEMANDE D'INTERRUPTION");
+  BlinkMessage(p, text::kInterruption);
   PressAnyKey(p);
-}
-
-// Sends a command and checks its echo; false when a key abandoned the wait.
-bool Exchange(Program& p, char command) {
-  p.boardReply = std::string(1, command);
-  SendAndAwaitReply(p, p.boardReply);
-  if (p.boardReply.empty()) {
-    Interruption(p);
-    return false;
-  }
-  if (!IsReply(p.boardReply, command)) {
-    // The board is out of step with the host; only a reset brings them together.
-    BlinkMessage(p, "faire un RESET et relancer le programme");
-    PressAnyKey(p);
-    throw ProgramExit(0);
-  }
-  return true;
-}
-
-void CheckEprom(Program& p) {
-  const std::string typeReply = AwaitReply(p);
-  if (typeReply.empty()) {
-    Interruption(p);
-    return;
-  }
-  if (IsReply(typeReply, protocol::kWrongSwitch)) {
-    ReportFault(p, kWrongSwitchMessage);
-    return;
-  }
-  // An unknown type character leaves the type line empty; the board's
-  // verdict is still worth showing.
-  std::string typeText;
-  if (const std::optional<EpromType> type = EpromTypeFor(typeReply)) {
-    typeText = "EPROM type " + std::string(type->name);
-  }
-  TextScreen& s = p.screen();
-  s.SetColours(10, 0);
-  s.Locate(4, 4);
-  s.PrintLine(typeText);
-
-  const std::string result = AwaitReply(p);
-  if (result.empty()) {
-    Interruption(p);
-  } else if (IsReply(result, protocol::kYes)) {
-    ReportSuccess(p, " ** EPROM VIERGE ** ");
-  } else if (IsReply(result, protocol::kNo)) {
-    BlinkMessage(p, " ** EPROM DEJA PROGRAMME ** ");
-    const std::string address = ReadExact(p, protocol::kAddressLength);
-    ShowCentred(p, 14, "ADRESSE:&H" + Cp437ToUtf8(address));
-    ErrorBeep(p);
-    PressAnyKey(p);
-  }
-}
-
-void CheckMach(Program& p) {
-  const std::string result = AwaitReply(p);
-  if (result.empty()) {
-    Interruption(p);
-  } else if (IsReply(result, protocol::kWrongSwitch)) {
-    ReportFault(p, kWrongSwitchMessage);
-  } else if (IsReply(result, protocol::kYes)) {
-    ReportSuccess(p, " ** MACH VIERGE **");
-  } else if (IsReply(result, protocol::kNo)) {
-    ReportFault(p, "** MACH DEJA PROGRAMME **");
-  }
 }
 
 }  // namespace
 
-void BlankCheck(Program& p, int kind) {
-  const CheckKind& check = kKinds.at(static_cast<std::size_t>(kind - 1));
-  ShowTitleLine(p, check.title);
-
-  if (!Exchange(p, protocol::kBlankCheck)) return;
-  if (!Exchange(p, check.device)) return;
-  if (kind == kMachKind) {
-    CheckMach(p);
-  } else {
-    CheckEprom(p);
+void BlankCheck(Program& p, Device target) {
+  ShowTitleLine(p, TitleOf(target));
+  BlankCheckScreens screens(p);
+  const auto result = engine::CheckBlank(p.board, target, screens);
+  const bool mach = target == Device::kMach;
+  if (result.Ok()) {
+    ReportSuccess(p, mach ? text::kMachBlank : text::kEpromBlank);
+    return;
+  }
+  const engine::Failure& failure = result.Error();
+  switch (failure.kind) {
+    case FailureKind::kInterrupted:
+      ShowInterruption(p);
+      return;
+    case FailureKind::kWrongEcho:
+      // The board is out of step with the host; only a reset brings them together.
+      BlinkMessage(p, text::kResetAndRestart);
+      PressAnyKey(p);
+      throw ProgramExit(0);
+    case FailureKind::kWrongSwitch:
+      ReportFault(p, text::kWrongSwitchEprom);
+      return;
+    case FailureKind::kNotBlank:
+      if (mach) {
+        ReportFault(p, text::kMachNotBlank);
+        return;
+      }
+      ShowCentred(p, kAddressRow, std::string(text::kAddressLead) + Cp437ToUtf8(failure.address));
+      ErrorBeep(p);
+      PressAnyKey(p);
+      return;
+    case FailureKind::kDialogueProblem:
+      // A verdict the board should not give: back to the menu without a word.
+      return;
+    default:
+      ToErrorHandler(failure);
   }
 }
 

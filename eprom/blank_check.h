@@ -1,12 +1,12 @@
-// Asking the board whether the device in a socket is blank: the EPROM in EPR1
-// or EPR2 (kind 1 or 2, with its type and an address found programmed) or
-// the MACH130 (kind 3).
+// The blank check's screens: the title, the EPROM type, the board's verdict
+// and the address it found programmed.
 #pragma once
 
 #include "console/program.h"
+#include "engine/types.h"
 
 namespace zev {
 
-void BlankCheck(Program& p, int kind);
+void BlankCheck(Program& p, engine::Device target);
 
 }  // namespace zev

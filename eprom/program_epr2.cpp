@@ -4,8 +4,11 @@
 
 #include "chooser/pick_file.h"
 #include "console/console.h"
-#include "eprom/eprom_block.h"
-#include "link/link.h"
+#include "console/front_end.h"
+#include "console/messages.h"
+#include "console/palette.h"
+#include "engine/eprom_blocks.h"
+#include "engine/program_epr2.h"
 #include "link/protocol.h"
 #include "platform/error_number.h"
 
@@ -13,20 +16,31 @@ namespace zev {
 
 namespace {
 
-enum class BlockResult { kProgrammed, kFinished, kFailed };
+using engine::EventKind;
+using engine::FailureKind;
+
+constexpr int kReminderRow = 8;
+constexpr int kReminderColumn = 3;
+constexpr int kProgressRow = 5;
+constexpr int kTypeColumn = 4;
+constexpr int kProgressColumn = 47;
+constexpr int kAlgorithmRow = 24;
+constexpr int kAlgorithmColumn = 3;
+// The rows cleared once the file is chosen: the picker's box and its notes.
+constexpr int kClearedTop = 5;
+constexpr int kClearedBottom = 22;
 
 void ShowIntroduction(Program& p) {
   TextScreen& s = p.screen();
-  ShowTitleLine(p, " PROGRAMMATION EPROM 2 ");
-  s.SetColours(12, 0);
-  s.Locate(8, 3);
-  s.Print("RAPPEL:");
-  s.SetColours(15, 0);
-  ShowCentred(p, 10, "Les <fichier.MAC> sont utilisés pour programmer les MACH130 directement.");
-  ShowCentred(p, 12, " ou pour programmer un MACH130 en mode AUTONOME avec une EPROM.");
-  ShowCentred(p, 14,
-              "Dans ce cas l'EPROM contenant le <fichier.MAC> est située dans le support EPR1");
-  ShowCentred(p, 16, "Les <fichier.BIN> sont utilisés pour programmer les EPROMS");
+  ShowTitleLine(p, text::kEpr2Title);
+  s.SetColours(colours::kPrompt);
+  s.Locate(kReminderRow, kReminderColumn);
+  s.Print(text::kReminder);
+  s.SetColours(colours::kBright);
+  ShowCentred(p, 10, text::kReminderMacDirect);
+  ShowCentred(p, 12, text::kReminderMacAutonomous);
+  ShowCentred(p, 14, text::kReminderMacInEpr1);
+  ShowCentred(p, 16, text::kReminderBin);
   PressAnyKey(p);
   ClearWorkArea(p);
 }
@@ -40,64 +54,66 @@ void BlankRows(Program& p, int first, int last) {
   }
 }
 
-// Sends one handshake command; false when a key abandoned the wait. The two
-// interruption texts differ on the screen, so each caller names its own.
-bool Handshake(Program& p, char command, std::string_view interruption) {
-  p.boardReply = std::string(1, command);
-  SendAndAwaitReply(p, p.boardReply);
-  if (p.boardReply.empty()) {
-    BlinkMessage(p, "");
-    BlinkMessage(p, interruption);
-    PressAnyKey(p);
-    return false;
-  }
-  // Any other echo means the board and the host no longer agree on where the
-  // dialogue stands; nothing sensible can follow.
-  if (p.boardReply != std::string(1, command)) throw ProgramExit(0);
-  return true;
-}
+class ProgrammingScreens : public ConsoleFrontEnd {
+ public:
+  using ConsoleFrontEnd::ConsoleFrontEnd;
 
-void ShowProgress(Program& p) {
-  TextScreen& s = p.screen();
-  s.Locate(5, 47);
-  s.PrintLine("PROGRAMMATION " + NumberText(p.blockNumber) + "/" + NumberText(p.blockTotal) +
-              "       ");
-}
-
-void ShowAlgorithm(Program& p, char algorithm) {
-  TextScreen& s = p.screen();
-  s.Locate(24, 3);
-  s.PrintLine(std::string("ALGO:") + algorithm);
-}
-
-// The board's answers after a block was accepted, up to the one that says
-// what comes next.
-BlockResult ProgrammingResultLoop(Program& p) {
-  for (;;) {
-    const char reply = ReadExact(p, 1).front();
-    switch (reply) {
-      case protocol::kNextBlock:
-        return BlockResult::kProgrammed;
-      case protocol::kYes:
-        return BlockResult::kFinished;
-      case protocol::kAlgorithm2:
-      case protocol::kAlgorithm3:
-        ShowAlgorithm(p, reply);
+ protected:
+  void Draw(const engine::Event& event) override {
+    TextScreen& s = p_.screen();
+    switch (event.kind) {
+      case EventKind::kEpromType:
+        s.SetColours(colours::kSuccess);
+        s.Locate(kProgressRow, kTypeColumn);
+        s.PrintLine(std::string(text::kEpr2Type) + std::string(event.type->name));
+        s.SetColours(colours::kBright);
         break;
-      case protocol::kWrongSwitch:
-        ShowAlgorithm(p, reply);
-        return BlockResult::kFailed;
+      case EventKind::kBlock:
+        s.Locate(kProgressRow, kProgressColumn);
+        s.PrintLine(std::string(text::kEpr2Progress) + NumberText(event.number) + "/" +
+                    NumberText(event.total) + "       ");
+        break;
+      case EventKind::kAlgorithm:
+        s.Locate(kAlgorithmRow, kAlgorithmColumn);
+        s.PrintLine(std::string(text::kAlgorithm) + event.character);
+        break;
       default:
         break;
     }
   }
-}
+};
 
-void SuccessEnd(Program& p) { ReportSuccess(p, " ** PROGRAMMATION OK  ** "); }
-
-void FailureEnd(Program& p) {
-  ShowCentred(p, kMessageRow, "");
-  ReportFault(p, " ** DEFAUT PROGRAMMATION ** ");
+void ShowFailure(Program& p, const engine::Failure& failure) {
+  switch (failure.kind) {
+    case FailureKind::kInterrupted:
+      // The two handshake waits have texts of their own.
+      BlinkMessage(p, "");
+      BlinkMessage(p, failure.command == protocol::kProgram ? text::kInterruptionFramed
+                                                            : text::kInterruption);
+      PressAnyKey(p);
+      return;
+    case FailureKind::kWrongEcho:
+      // The board and the host no longer agree on where the dialogue stands;
+      // nothing sensible can follow.
+      throw ProgramExit(0);
+    case FailureKind::kUnknownEpromType:
+      ReportFault(p, text::kUnknownEpromType);
+      return;
+    case FailureKind::kNotBlank:
+      ReportFault(p, text::kEpr2NotBlank);
+      return;
+    case FailureKind::kChecksumRefused:
+      // Behind the progress line; the run cannot go on with an EPROM half
+      // written from garbled data.
+      p.screen().PrintLine(text::kEpr2DialogueFault);
+      throw ProgramExit(0);
+    case FailureKind::kBlockFailed:
+      ShowCentred(p, kMessageRow, "");
+      ReportFault(p, text::kEpr2Failed);
+      return;
+    default:
+      ToErrorHandler(failure);
+  }
 }
 
 }  // namespace
@@ -106,63 +122,18 @@ void ProgramEpr2(Program& p) {
   ShowIntroduction(p);
   PickFile(p, "BIN", "MAC");
   if (p.chosenFile.empty()) return;
-  p.screen().SetColours(7, 0);
-  BlankRows(p, 5, 22);
+  p.screen().SetColours(colours::kPlain);
+  BlankRows(p, kClearedTop, kClearedBottom);
   // The file first: a failure to read it must not leave the board waiting
   // for blocks that never come.
-  const std::string image = ReadEpromImage(*p.io.files.OpenRead(p.chosenFile));
-
-  if (!Handshake(p, protocol::kProgram, " DEMANDE D'INTERRUPTION ")) return;
-  if (!Handshake(p, protocol::kProgramEpr2, "DEMANDE D'INTERRUPTION")) return;
-
-  const std::optional<EpromType> type = EpromTypeFor(ReadExact(p, 1));
-  if (!type) {
-    // A type the host does not know gives no block count to program; the
-    // board's remaining characters are discarded on the way back to the menu.
-    ReportFault(p, " ** TYPE D'EPROM INCONNU ** ");
+  const std::string image = engine::ReadEpromImage(*p.io.files.OpenRead(p.chosenFile));
+  ProgrammingScreens screens(p);
+  const auto result = engine::ProgramEpr2(p.board, image, screens);
+  if (!result.Ok()) {
+    ShowFailure(p, result.Error());
     return;
   }
-  p.epromBlockCount = type->blockCount;
-  p.epromTypeName = std::string(type->name);
-  TextScreen& s = p.screen();
-  s.SetColours(10, 0);
-  s.Locate(5, 4);
-  s.PrintLine("    TYPE EPROM: " + p.epromTypeName);
-  s.SetColours(15, 0);
-
-  if (ReadExact(p, 1) != std::string(1, protocol::kYes)) {
-    ReportFault(p, " ** EPROM NON VIERGE ** ");
-    return;
-  }
-  ReadExact(p, 1);  // the board's last word before the blocks carries nothing
-
-  p.blockTotal = p.epromBlockCount;
-  for (p.blockNumber = 1; p.blockNumber <= p.blockTotal;) {
-    const std::string block = EpromBlock(image, p.blockNumber);
-    ShowProgress(p);
-    SendBytes(p, block);
-    const std::string expected = BlockChecksum(block);
-    if (ReadExact(p, protocol::kChecksumLength) != expected) {
-      // The block did not arrive as sent; the board is told, and the run
-      // cannot go on with an EPROM half written from garbled data.
-      SendBytes(p, std::string(1, protocol::kChecksumBad));
-      s.PrintLine("DEFAUT de DIALOGUE ");
-      throw ProgramExit(0);
-    }
-    SendBytes(p, std::string(1, protocol::kChecksumGood));
-    switch (ProgrammingResultLoop(p)) {
-      case BlockResult::kProgrammed:
-        ++p.blockNumber;
-        break;
-      case BlockResult::kFinished:
-        SuccessEnd(p);
-        return;
-      case BlockResult::kFailed:
-        FailureEnd(p);
-        return;
-    }
-  }
-  SuccessEnd(p);
+  ReportSuccess(p, text::kEpr2Done);
 }
 
 }  // namespace zev

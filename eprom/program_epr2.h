@@ -1,5 +1,5 @@
-// Programming the EPROM in socket EPR2 from a .BIN or .MAC file, in 64-byte
-// blocks whose checksums the board echoes, with its progress and results.
+// The screens of programming the EPROM in EPR2 from a .BIN or .MAC file: the
+// reminder, the file choice, the type, the progress and the board's results.
 #pragma once
 
 #include "console/program.h"

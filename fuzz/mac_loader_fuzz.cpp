@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/mach_blocks.h"
 #include "fuzz/fuzz_input.h"
 #include "mach/mac_loader.h"
-#include "mach/mach_transfer.h"
 #include "tests/support/scenario.h"
 
 namespace {
@@ -20,10 +20,10 @@ using zev::fuzz::SumDigits;
 constexpr std::uint16_t kUntouched = 0xC0DE;
 
 void CheckBlocks(const zev::MachImageTable& table, bool board131) {
-  const int limit = zev::MachBlockLimit(board131);
+  const int limit = zev::engine::MachBlockLimit(board131);
   Require(limit == (board131 ? 61 : 62));
   for (int n = 1; n <= limit; ++n) {
-    const zev::MachBlock block = zev::MachBlockAt(table, board131, n);
+    const zev::engine::MachBlock block = zev::engine::MachBlockAt(table, board131, n);
     Require(block.bytes.size() == 72);
     unsigned long sum = 0;
     for (std::size_t i = 0; i < 72; ++i) {
@@ -36,11 +36,11 @@ void CheckBlocks(const zev::MachImageTable& table, bool board131) {
   }
   unsigned long sum = 0;
   for (std::size_t q = 0; q < 4392; ++q) {
-    const unsigned expected = zev::MachExpectedValue(table, board131, q);
+    const unsigned expected = zev::engine::MachExpectedValue(table, board131, q);
     Require(expected == (board131 ? table[q] & 15u : table[2 * q + 1]));
     sum += expected;
   }
-  Require(zev::MachFinalChecksum(table, board131) == SumDigits(sum));
+  Require(zev::engine::MachFinalChecksum(table, board131) == SumDigits(sum));
 }
 
 }  // namespace

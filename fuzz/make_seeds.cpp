@@ -145,7 +145,7 @@ std::string Record(const Recording& r) {
   Program program(platform);
   for (const std::string& key : r.keys) keys.Press(key);
   try {
-    RunOperation(program, opener, r.setup);
+    RunOperation(program, r.setup);
   } catch (const ProgramExit&) {
   } catch (const RuntimeFailure&) {
   } catch (const test::WaitNeverEnds&) {

@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = NameOf(typed.line);
   const std::string image = zev::ImageFileName(name, ".BIN");
   try {
-    zev::ReadDevice(s.program(), (mode & 2) != 0 ? 2 : 1);
+    zev::ReadDevice(s.program(),
+                    (mode & 2) != 0 ? zev::engine::Device::kEpr2 : zev::engine::Device::kEpr1);
     Require(name.empty() ? s.files().Files().empty() : s.files().Has(image));
   } catch (const zev::RuntimeFailure& failure) {
     Require(failure.Number() == zev::ErrorNumber::kBadFileName && !zev::IsPlainFileName(image));

@@ -195,6 +195,6 @@ RandomBoard::RandomBoard(FuzzInput& input)
   PutFiles(files_, setup_);
 }
 
-void RandomBoard::Run() { RunOperation(program_, opener_, setup_); }
+void RandomBoard::Run() { RunOperation(program_, setup_); }
 
 }  // namespace zev::fuzz

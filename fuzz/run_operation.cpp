@@ -14,9 +14,8 @@ namespace zev::fuzz {
 namespace {
 
 // The state start-up and the menu leave behind for an operation.
-void StartAsMenu(Program& p, SerialOpener& opener, const RunSetup& setup) {
-  p.portArgument = "2";
-  p.boardChannel = opener.Open("2");
+void StartAsMenu(Program& p, const RunSetup& setup) {
+  p.board.Link().Open("2");
   p.errorHandlerInstalled = true;
   p.messageColours = {14, 0};
   if (setup.board131) p.boardVersion = "V2.00";
@@ -25,7 +24,7 @@ void StartAsMenu(Program& p, SerialOpener& opener, const RunSetup& setup) {
 
 }  // namespace
 
-void RunOperation(Program& p, SerialOpener& opener, const RunSetup& setup) {
+void RunOperation(Program& p, const RunSetup& setup) {
   if (setup.operation == Operation::kWholeConsole) {
     Operations ops = MakeOperations();
     // Whatever the menu table lacks yet, the run still reaches.
@@ -34,20 +33,20 @@ void RunOperation(Program& p, SerialOpener& opener, const RunSetup& setup) {
     RunConsole(p, "", ops);
     return;
   }
-  StartAsMenu(p, opener, setup);
+  StartAsMenu(p, setup);
   switch (setup.operation) {
     case Operation::kReadEpr1:
-      return ReadDevice(p, 1);
+      return ReadDevice(p, engine::Device::kEpr1);
     case Operation::kReadEpr2:
-      return ReadDevice(p, 2);
+      return ReadDevice(p, engine::Device::kEpr2);
     case Operation::kReadMach:
-      return ReadDevice(p, 3);
+      return ReadDevice(p, engine::Device::kMach);
     case Operation::kBlankEpr1:
-      return BlankCheck(p, 1);
+      return BlankCheck(p, engine::Device::kEpr1);
     case Operation::kBlankEpr2:
-      return BlankCheck(p, 2);
+      return BlankCheck(p, engine::Device::kEpr2);
     case Operation::kBlankMach:
-      return BlankCheck(p, 3);
+      return BlankCheck(p, engine::Device::kMach);
     case Operation::kProgramEpr2:
       return ProgramEpr2(p);
     case Operation::kProgramMach:

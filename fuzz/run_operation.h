@@ -10,6 +10,6 @@ namespace zev::fuzz {
 
 // Returns when the operation does; ProgramExit, RuntimeFailure and the
 // harness's WaitNeverEnds pass through.
-void RunOperation(Program& p, SerialOpener& opener, const RunSetup& setup);
+void RunOperation(Program& p, const RunSetup& setup);
 
 }  // namespace zev::fuzz

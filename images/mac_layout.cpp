@@ -4,10 +4,6 @@ namespace zev {
 
 namespace {
 
-std::size_t CellIndex(int row, int position) {
-  return static_cast<std::size_t>(row) * kMachRowCells + static_cast<std::size_t>(position);
-}
-
 char Byte(unsigned value) { return static_cast<char>(value & 0xFFU); }
 
 }  // namespace
@@ -17,11 +13,11 @@ std::string MacHeader131(bool protectionSet) {
 }
 
 std::uint16_t ReadOrderCell(std::span<const std::uint16_t> cells, int row, int position) {
-  return cells[CellIndex(row, position)];
+  return cells[MachCellIndex(row, position)];
 }
 
 std::uint16_t ProgrammingOrderCell(std::span<const std::uint16_t> cells, int row, int position) {
-  return cells[CellIndex(row, MirrorPosition(position))];
+  return cells[MachCellIndex(row, MirrorPosition(position))];
 }
 
 std::uint16_t MachReadCell(int value, bool board131) {
@@ -32,7 +28,7 @@ std::string Build130Body(std::span<const std::uint16_t> cells) {
   std::string body(kMac130BodySize, '\xFF');
   for (int r = 0; r < kMachRows; ++r) {
     for (int j = 0; j < kMachRowCells; ++j) {
-      const std::size_t pair = 2 * CellIndex(r, j);
+      const std::size_t pair = 2 * MachCellIndex(r, j);
       body[pair] = Byte(ProgrammingOrderCell(cells, r, j));
       body[pair + 1] = Byte(ReadOrderCell(cells, r, j) & 15U);
     }
@@ -46,7 +42,7 @@ std::string Build131Body(std::span<const std::uint16_t> cells) {
     for (int j = 0; j < kMachRowCells; ++j) {
       const unsigned programmed = ProgrammingOrderCell(cells, r, j) & 15U;
       const unsigned expected = ReadOrderCell(cells, r, j) & 15U;
-      body[CellIndex(r, j)] = Byte(programmed * 16 + expected);
+      body[MachCellIndex(r, j)] = Byte(programmed * 16 + expected);
     }
   }
   return body;

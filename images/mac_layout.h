@@ -9,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace zev {
+#include "device/mach_geometry.h"
 
-constexpr int kMachRows = 61;
-constexpr int kMachRowCells = 72;
+namespace zev {
 
 constexpr std::string_view kMacHeader130 = "ZEV130 N";
 constexpr std::size_t kMacHeaderSize = 8;
@@ -27,9 +26,6 @@ std::string MacHeader131(bool protectionSet);
 constexpr std::uint8_t ComplementedForm(int v) {
   return static_cast<std::uint8_t>((15 - v) * 16 + v);
 }
-
-// The programming order runs backwards along the row: P[r][j] = R[r][71 - j].
-constexpr int MirrorPosition(int j) { return kMachRowCells - 1 - j; }
 
 // Cells of an image held in read order, 72 to a row.
 std::uint16_t ReadOrderCell(std::span<const std::uint16_t> cells, int row, int position);

@@ -2,13 +2,17 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
+#include "console/front_end.h"
+#include "console/identify.h"
+#include "console/messages.h"
+#include "console/palette.h"
+#include "device/mach_geometry.h"
+#include "engine/read_device.h"
 #include "images/mac_layout.h"
 #include "images/name_entry.h"
-#include "link/identify.h"
-#include "link/link.h"
-#include "link/protocol.h"
 #include "platform/cp437.h"
 #include "platform/error_number.h"
 
@@ -16,173 +20,180 @@ namespace zev {
 
 namespace {
 
-enum class Device { kEpr1, kEpr2, kMach };
+using engine::Device;
+using engine::EventKind;
+using engine::FailureKind;
 
-struct EpromType {
-  char character;
-  std::string_view name;
-  int blocks;
-};
-
-constexpr EpromType kEpromTypes[] = {
-    {protocol::kType27C64, "27C64", 32},
-    {protocol::kType27C128, "27C128", 64},
-    {protocol::kType27C256, "27C256", 128},
-};
-
+constexpr int kQuestionRow = 10;
+constexpr int kLimitRow = 14;
+constexpr int kClearedColumns = 75;
+constexpr int kTypeRow = 5;
+constexpr int kTypeColumn = 3;
+constexpr int kProgressRow = 14;
 constexpr int kProgressColumn = 41;
-
-Device DeviceOf(int kind) {
-  if (kind == 2) return Device::kEpr2;
-  if (kind == 3) return Device::kMach;
-  return Device::kEpr1;
-}
-
-// A key while data is awaited means the operator wants out of the program.
-[[noreturn]] void EndProgram(Program& p) {
-  p.screen().Clear();
-  throw ProgramExit(0);
-}
-
-void AwaitBytesOrEnd(Program& p, std::size_t n) {
-  if (!WaitForBytes(p, n)) EndProgram(p);
-}
+constexpr int kEpromChecksumRow = 14;
+constexpr int kMachChecksumRow = 18;
+constexpr int kMachBlankedRow = 16;
+constexpr int kAutonomousRow = 11;
+constexpr int kAutonomousNameRow = 13;
+constexpr int kAutonomousNameColumn = 8;
+constexpr int kAutonomousBeforeRow = 15;
 
 void Blank(Program& p, int row, int lastColumn) {
   p.screen().Locate(row, 1);
   p.screen().Print(std::string(static_cast<std::size_t>(lastColumn), ' '));
 }
 
-// Sends a command; false (after the cable hint) when a key ended the wait.
-bool Command(Program& p, char command) {
-  std::string reply(1, command);
-  SendAndAwaitReply(p, reply);
-  if (!reply.empty()) return true;
-  ShowCableHint(p);
-  return false;
-}
-
 // The title, the name entry and the saving banner; the empty text when the
 // operator gave no name.
 std::string AskName(Program& p, Device device) {
   TextScreen& s = p.screen();
-  ShowTitleLine(p, device == Device::kEpr1   ? " LECTURE EPROM 1 (MASTER) "
-                   : device == Device::kEpr2 ? " LECTURE EPROM 2 (COPY) "
-                                             : " LECTURE MACH130 ");
-  s.SetColours(11, 1);
-  ShowCentred(p, 10,
-              device == Device::kMach ? " TITRE du FICHIER (.MAC) à sauvegarder:"
-                                      : " TITRE du FICHIER (.BIN) à sauvegarder:");
-  s.SetColours(14, 0);
+  const bool mach = device == Device::kMach;
+  ShowTitleLine(p, device == Device::kEpr1   ? text::kReadTitleEpr1
+                   : device == Device::kEpr2 ? text::kReadTitleEpr2
+                                             : text::kReadTitleMach);
+  s.SetColours(colours::kDialogTitle);
+  ShowCentred(p, kQuestionRow, mach ? text::kAskMacName : text::kAskBinName);
+  s.SetColours(colours::kNotice);
   ShowCentred(p, kNameRow, std::string(kNameDots, '.'));
-  s.SetColours(7, 0);
-  ShowCentred(p, 14, " (8 lettres maxi) ");
+  s.SetColours(colours::kPlain);
+  ShowCentred(p, kLimitRow, text::kNameLimit);
 
   const std::string typed = EnterFileName(p);
   if (typed.empty()) return {};
-  std::string name = ImageFileName(typed, device == Device::kMach ? ".MAC" : ".BIN");
-  s.SetColours(11, 0);
-  for (int row : {10, 12, 14}) Blank(p, row, 75);
-  s.SetColours(13, 1);
-  ShowCentred(p, 10, " SAUVEGARDE DU FICHIER " + name + " ");
+  std::string name = ImageFileName(typed, mach ? ".MAC" : ".BIN");
+  s.SetColours(colours::kNameCleared);
+  for (int row : {kQuestionRow, kNameRow, kLimitRow}) Blank(p, row, kClearedColumns);
+  s.SetColours(colours::kSaving);
+  ShowCentred(p, kQuestionRow, std::string(text::kSavingLead) + name + " ");
   return name;
 }
 
-void ReadEprom(Program& p, Device device, OutputFile& file) {
-  TextScreen& s = p.screen();
-  if (!Command(p, protocol::kRead)) return;
-  if (!Command(p, device == Device::kEpr2 ? protocol::kDeviceEpr2 : protocol::kDeviceEpr1)) return;
-  const std::string type = AwaitReply(p);
-  if (type.empty()) {
-    ShowCableHint(p);
-    return;
-  }
-  if (type[0] == protocol::kWrongSwitch) {
-    BlinkMessage(p, " ** ERREUR POSITION INTERRUPTEUR ** ");
-    ErrorBeep(p);
-    s.SetColours(7, 0);
-    PressAnyKey(p);
-    return;
-  }
-  const EpromType* known = nullptr;
-  for (const EpromType& t : kEpromTypes) {
-    if (t.character == type[0]) known = &t;
-  }
-  if (known == nullptr) {
-    ReportFault(p, " ** TYPE D'EPROM INCONNU ** ");
-    return;
+// The reading's screens: the type, the progress, each block into the file.
+class ReadingScreens : public ConsoleFrontEnd {
+ public:
+  ReadingScreens(Program& p, OutputFile& file, bool mach)
+      : ConsoleFrontEnd(p), file_(file), mach_(mach) {}
+
+ protected:
+  void Draw(const engine::Event& event) override {
+    TextScreen& s = p_.screen();
+    switch (event.kind) {
+      case EventKind::kEpromType:
+        s.SetColours(colours::kSuccess);
+        s.Locate(kTypeRow, kTypeColumn);
+        s.Print(std::string(text::kReadType) + std::string(event.type->name));
+        s.SetColours(colours::kPlain);
+        ShowCentred(p_, kProgressRow,
+                    std::string(text::kReadProgressEprom) + NumberText(event.type->ReadBlocks()));
+        break;
+      case EventKind::kBlock:
+        s.Locate(kProgressRow, kProgressColumn);
+        s.Print(RightAligned(event.number, 3));
+        break;
+      case EventKind::kBlockData:
+        file_.Write(event.bytes);
+        break;
+      case EventKind::kTransferStarted:
+        ShowCentred(p_, kProgressRow, text::kReadProgressMach);
+        break;
+      case EventKind::kValue:
+        s.Locate(kProgressRow, kProgressColumn);
+        s.Print(RightAligned(event.number, 4));
+        break;
+      case EventKind::kChecksumAwaited:
+        ShowCentred(p_, mach_ ? kMachBlankedRow : kEpromChecksumRow, "");
+        s.SetColours(colours::kNotice);
+        break;
+      default:
+        break;
+    }
   }
 
-  p.epromTypeName = known->name;
-  s.SetColours(10, 0);
-  s.Locate(5, 3);
-  s.Print("TYPE D'EPROM: " + p.epromTypeName);
-  s.SetColours(7, 0);
-  ShowCentred(p, 14, "TRANSFERT      /" + NumberText(known->blocks));
-  for (int block = 1; block <= known->blocks; ++block) {
-    s.Locate(14, kProgressColumn);
-    s.Print(RightAligned(block, 3));
-    AwaitBytesOrEnd(p, protocol::kReadBlockSize);
-    file.Write(ReadExact(p, protocol::kReadBlockSize));
+ private:
+  OutputFile& file_;
+  bool mach_;
+};
+
+// The ways a reading ends early that have a screen of their own.
+void ShowFailure(Program& p, const engine::Failure& failure) {
+  switch (failure.kind) {
+    case FailureKind::kInterrupted:
+      if (failure.endsProgram) {
+        p.screen().Clear();
+        throw ProgramExit(0);
+      }
+      ShowCableHint(p);
+      return;
+    case FailureKind::kWrongSwitch:
+      BlinkMessage(p, text::kReadSwitchWrong);
+      ErrorBeep(p);
+      p.screen().SetColours(colours::kPlain);
+      PressAnyKey(p);
+      return;
+    case FailureKind::kUnknownEpromType:
+      ReportFault(p, text::kUnknownEpromType);
+      return;
+    case FailureKind::kValueOutOfRange:
+      ReportFault(p, text::kMachValueBad);
+      return;
+    default:
+      ToErrorHandler(failure);
   }
-  ShowCentred(p, 14, "");
-  s.SetColours(14, 0);
-  AwaitBytesOrEnd(p, protocol::kChecksumLength);
-  ShowCentred(p, 14, "CHEKSUM:&H" + Cp437ToUtf8(ReadExact(p, protocol::kChecksumLength)));
+}
+
+void ReadEprom(Program& p, Device device, OutputFile& file) {
+  ReadingScreens screens(p, file, false);
+  const auto result = engine::ReadEprom(
+      p.board, device == Device::kEpr2 ? engine::Socket::kEpr2 : engine::Socket::kEpr1, screens);
+  if (!result.Ok()) {
+    ShowFailure(p, result.Error());
+    return;
+  }
+  ShowCentred(p, kEpromChecksumRow,
+              std::string(text::kChecksumLead) + Cp437ToUtf8(result.Value().checksum));
   file.Commit();
   PressAnyKey(p);
-  s.Clear();
+  p.screen().Clear();
 }
 
 void ReadMach(Program& p, const std::string& name, OutputFile& file) {
   TextScreen& s = p.screen();
-  if (!Command(p, protocol::kRead) || !Command(p, protocol::kDeviceMach)) return;
-  ShowCentred(p, 14, "TRANSFERT        /4392 ");
-  const bool board131 = p.IsBoard131();
-  for (std::size_t q = 0; q < protocol::kMachCells; ++q) {
-    const std::string value = AwaitReply(p);
-    if (value.empty()) {
-      ShowCableHint(p);
-      return;
-    }
-    const int n = static_cast<unsigned char>(value[0]);
-    // A device cell has four bits; anything more is a line or board fault.
-    if (n > 15) {
-      ReportFault(p, " ** VALEUR MACH INCORRECTE ** ");
-      return;
-    }
-    p.machImageTable[q] = MachReadCell(n, board131);
-    s.Locate(14, kProgressColumn);
-    s.Print(RightAligned(static_cast<long>(q), 4));
+  ReadingScreens screens(p, file, true);
+  const auto result = engine::ReadMach(p.board, screens);
+  if (!result.Ok()) {
+    ShowFailure(p, result.Error());
+    return;
   }
-  ShowCentred(p, 16, "");
-  s.SetColours(14, 0);
-  AwaitBytesOrEnd(p, protocol::kChecksumLength);
-  ShowCentred(p, 18, "CHEKSUM:&H" + Cp437ToUtf8(ReadExact(p, protocol::kChecksumLength)));
+  const engine::MachReading& reading = result.Value();
+  ShowCentred(p, kMachChecksumRow,
+              std::string(text::kChecksumLead) + Cp437ToUtf8(reading.checksum));
 
-  ShowCentred(p, 10, "");
-  ShowCentred(p, 14, "");
-  s.SetColours(15, 0);
-  ShowCentred(p, 11, " Création d'un fichier pour programmer le MACH en mode autonome");
-  s.Locate(13, 8);
-  s.Print("     Ce fichier ");
-  s.SetColours(13, 0);
+  ShowCentred(p, kQuestionRow, "");
+  ShowCentred(p, kProgressRow, "");
+  s.SetColours(colours::kBright);
+  ShowCentred(p, kAutonomousRow, text::kAutonomousFile);
+  s.Locate(kAutonomousNameRow, kAutonomousNameColumn);
+  s.Print(text::kAutonomousFileLead);
+  s.SetColours(colours::kFileName);
   s.Print(name);
-  s.SetColours(15, 0);
-  s.PrintLine(" est à mettre dans l'eprom EPR1(MASTER)");
-  ShowCentred(p, 15, " AVANT DE PROGRAMMER UN MACH 130 en MODE AUTONOME ");
+  s.SetColours(colours::kBright);
+  s.PrintLine(text::kAutonomousFileWhere);
+  ShowCentred(p, kAutonomousBeforeRow, text::kAutonomousFileBefore);
 
-  p.imageBuffer = board131 ? Build131Body(p.machImageTable) : Build130Body(p.machImageTable);
+  // The board, not the device, decides the layout.
+  const bool board131 = p.IsBoard131();
+  std::vector<std::uint16_t> cells(kMachCells);
+  for (std::size_t q = 0; q < kMachCells; ++q) cells[q] = MachReadCell(reading.values[q], board131);
   file.Write(board131 ? MacHeader131(p.machProtection == "OUI") : std::string(kMacHeader130));
-  file.Write(p.imageBuffer);
+  file.Write(board131 ? Build131Body(cells) : Build130Body(cells));
   file.Commit();
   PressAnyKey(p);
 }
 
 }  // namespace
 
-void ReadDevice(Program& p, int kind) {
-  const Device device = DeviceOf(kind);
+void ReadDevice(Program& p, Device device) {
   const std::string name = AskName(p, device);
   if (name.empty()) return;
   // Created before anything is sent, so a name or a file the directory

@@ -32,20 +32,13 @@ constexpr char kWrongSwitch = '0';  // switches in a wrong position; also "progr
 constexpr char kNextBlock = '!';    // block programmed, send the next
 constexpr char kAlgorithm2 = '2';   // programming algorithm in use, reported during a block
 constexpr char kAlgorithm3 = '3';
-constexpr char kType27C64 = '1';
-constexpr char kType27C128 = '2';
-constexpr char kType27C256 = '3';
+// The EPROM type characters are in device/eprom_types.h, with the types.
 
 constexpr std::string_view kIdentity130 = "ZEV130 V2.00";
 constexpr std::string_view kIdentity131 = "ZEV131 V2.00";
 constexpr std::size_t kIdentityLength = 12;
 constexpr std::size_t kChecksumLength = 4;
 constexpr std::size_t kAddressLength = 4;
-
-constexpr std::size_t kEpromBlockSize = 64;  // programming block
-constexpr std::size_t kReadBlockSize = 256;  // reading block
-constexpr std::size_t kMachBlockValues = 72;
-constexpr std::size_t kMachCells = 4392;  // 61 rows of 72
 
 // The exchanges, one row a command, as the host runs them.
 struct Exchange {

@@ -1,49 +1,38 @@
 #include "mach/erase_mach.h"
 
-#include <string>
-
 #include "console/console.h"
-#include "link/identify.h"
-#include "link/link.h"
-#include "link/protocol.h"
-#include "mach/mach_dialogue.h"
+#include "console/front_end.h"
+#include "console/identify.h"
+#include "console/messages.h"
+#include "console/palette.h"
+#include "engine/erase_mach.h"
 
 namespace zev {
 
-namespace {
-
-constexpr int kEraseAttempts = 4;
-
-}  // namespace
-
 void EraseMach(Program& p) {
-  TextScreen& s = p.screen();
-  ShowTitleLine(p, " EFFACEMENT DU MACH130 ");
-
-  for (int attemptsLeft = kEraseAttempts; attemptsLeft > 0; --attemptsLeft) {
-    // The acknowledgement's value carries nothing; only its arrival counts.
-    p.boardReply = std::string(1, protocol::kErase);
-    SendAndAwaitReply(p, p.boardReply);
-    if (p.boardReply.empty()) {
-      ShowCableHint(p);
-      return;
-    }
-    const std::string result = AwaitReply(p);
-    if (result.empty()) {
-      ShowCableHint(p);
-      return;
-    }
-    if (result == std::string(1, protocol::kYes)) {
-      ShowCentred(p, kMessageRow, "");
-      s.SetColours(10, 0);
-      ShowCentred(p, kMessageRow, "** Le MACH est EFFACE **");
-      SuccessTune(p);
-      PressAnyKey(p);
-      return;
-    }
+  ShowTitleLine(p, text::kEraseTitle);
+  ConsoleFrontEnd frontEnd(p);
+  const engine::Result<engine::Done> result = engine::EraseMach(p.board, frontEnd);
+  if (result.Ok()) {
+    ShowCentred(p, kMessageRow, "");
+    p.screen().SetColours(colours::kSuccess);
+    ShowCentred(p, kMessageRow, text::kErased);
+    SuccessTune(p);
+    PressAnyKey(p);
+    return;
   }
-  ShowCentred(p, kMessageRow, "");
-  ReportFault(p, " ** MACH NON EFFACABLE ** ");
+  switch (result.Error().kind) {
+    case engine::FailureKind::kInterrupted:
+      // "ATTENTE REPONSE" stays on the message row until the hint replaces it.
+      ShowCableHint(p);
+      return;
+    case engine::FailureKind::kNotErased:
+      ShowCentred(p, kMessageRow, "");
+      ReportFault(p, text::kNotErasable);
+      return;
+    default:
+      ToErrorHandler(result.Error());
+  }
 }
 
 }  // namespace zev

@@ -1,113 +1,189 @@
 #include "mach/program_mach.h"
 
 #include <memory>
-#include <optional>
+#include <string>
 
 #include "chooser/pick_file.h"
 #include "console/console.h"
-#include "link/link.h"
-#include "link/protocol.h"
+#include "console/front_end.h"
+#include "console/identify.h"
+#include "console/messages.h"
+#include "console/palette.h"
+#include "engine/program_mach.h"
 #include "mach/mac_loader.h"
-#include "mach/mach_dialogue.h"
-#include "mach/mach_transfer.h"
 #include "platform/error_number.h"
 
 namespace zev {
 
 namespace {
 
-// The switch reminder shows while more than 2 and at most 3 seconds have
-// passed since the erase ended.
-constexpr Micros kReminderAfter = 2 * kMicrosPerSecond;
-constexpr Micros kReminderUntil = 3 * kMicrosPerSecond;
+using engine::EventKind;
+using engine::FailureKind;
+using engine::Step;
+
+constexpr int kViewTop = 4;
+constexpr int kViewBottom = 22;
+constexpr int kProgressRow = 15;
+constexpr int kBlocksColumn = 31;
+constexpr int kBlockNumberColumn = 44;
+constexpr int kValuesColumn = 29;
+constexpr int kValueNumberColumn = 42;
+constexpr int kControlBlankedRow = 5;
+constexpr int kDoneBlankedRow = 14;
+constexpr int kChecksumColumn = 32;
 
 void ShowMessage(Program& p, std::string_view text) {
   ShowCentred(p, kMessageRow, "");
-  p.screen().SetColours(14, 0);
+  p.screen().SetColours(colours::kNotice);
   ShowCentred(p, kMessageRow, text);
 }
 
 // False when the file is not an image for this board; nothing has been sent.
-bool LoadImage(Program& p, bool board131) {
+bool LoadImage(Program& p, bool board131, MachImageTable& table) {
   const std::unique_ptr<InputFile> file = p.io.files.OpenRead(p.chosenFile);
   if (!MacHeaderAccepted(file->Read(kMacHeaderLength), board131)) {
     p.screen().Clear();
-    p.screen().SetColours(14, 0);
-    ShowCentred(p, kMessageRow, " VERSION DE FICHIER NON CONFORME ");
+    p.screen().SetColours(colours::kNotice);
+    ShowCentred(p, kMessageRow, text::kWrongFileVersion);
     PressAnyKey(p);
     return false;
   }
-  LoadMacBody(*file, board131, p.machImageTable);
+  LoadMacBody(*file, board131, table);
   return true;
 }
 
-// The board reports each failed erase attempt with "N"; any other reply
-// ends the erase.
-void AwaitErase(Program& p) {
-  for (;;) {
-    const std::string reply = AwaitReply(p);
-    if (PollKey(p)) throw ProgramExit(0);
-    if (reply != std::string(1, protocol::kNo)) return;
-    // Where AwaitReply left the cursor, just below the message row.
-    p.screen().Print(" ESSAIS EFFACEMENT ");
-  }
-}
+class ProgrammingScreens : public ConsoleFrontEnd {
+ public:
+  ProgrammingScreens(Program& p, bool board131) : ConsoleFrontEnd(p), board131_(board131) {}
 
-// Waits for the board's first byte after the erase, reminding the operator
-// of the switch during the third second. False when a key ended the wait.
-bool AwaitSwitch(Program& p) {
-  // The monotonic clock, not the time of day: the time of day wraps at
-  // midnight, and a wait that spans it would never see its window.
-  const Micros start = p.io.clock.Now();
-  while (BytesWaiting(p) == 0) {
-    if (PollKey(p)) return false;
-    const Micros elapsed = p.io.clock.Now() - start;
-    std::optional<Micros> boundary;
-    if (elapsed <= kReminderAfter) {
-      boundary = start + kReminderAfter + 1;
-    } else if (elapsed <= kReminderUntil) {
-      BlinkMessage(p, "POSITION INTERRUPTEUR");
-      ErrorBeep(p);
-      boundary = start + kReminderUntil + 1;
+ protected:
+  void Draw(const engine::Event& event) override {
+    TextScreen& s = p_.screen();
+    switch (event.kind) {
+      case EventKind::kEraseAttemptFailed:
+        // Where the reply's wait left the cursor, just below the message row.
+        s.Print(text::kEraseRetry);
+        break;
+      case EventKind::kSwitchReminder:
+        BlinkMessage(p_, text::kSwitchReminder);
+        ErrorBeep(p_);
+        break;
+      case EventKind::kGoAhead:
+        ShowMessage(p_, text::kProgrammingStarts);
+        break;
+      case EventKind::kTransferStarted:
+        s.SetColours(colours::kDialogTitle);
+        s.Locate(kProgressRow, kBlocksColumn);
+        s.PrintLine(text::kTransferLead);
+        break;
+      case EventKind::kBlock:
+        // "/61 " stays as it is for a 62nd block.
+        s.Locate(kProgressRow, kBlockNumberColumn);
+        s.PrintLine(RightAligned(event.number, 2) + std::string(text::kBlocksOf));
+        break;
+      case EventKind::kVerificationStarted:
+        ShowCentred(p_, kControlBlankedRow, "");
+        ShowMessage(p_, text::kControl);
+        break;
+      case EventKind::kReadBackStarted:
+        ShowCentred(p_, kProgressRow, "");
+        ShowMessage(p_, text::kControl);
+        s.SetColours(colours::kDialogTitle);
+        s.Locate(kProgressRow, kValuesColumn);
+        s.PrintLine(text::kTransferLead);
+        break;
+      case EventKind::kVerifying:
+        // A 131 board's counter starts at 0, a 130 board's at 1.
+        s.Locate(kProgressRow, kValueNumberColumn);
+        s.PrintLine(RightAligned(event.number + (board131_ ? 0 : 1), 4) +
+                    std::string(text::kValuesOf));
+        break;
+      case EventKind::kReadBackDone:
+        ShowCentred(p_, kProgressRow, "");
+        break;
+      default:
+        break;
     }
-    p.io.waiter.Wait({.bytes = 1, .key = true}, boundary);
   }
-  return true;
+
+ private:
+  bool board131_;
+};
+
+void ShowInterruption(Program& p) {
+  BlinkMessage(p, text::kInterruption);
+  PressAnyKey(p);
+}
+
+void ShowFailure(Program& p, const engine::Failure& failure) {
+  switch (failure.kind) {
+    case FailureKind::kInterrupted:
+      if (failure.step == Step::kEraseWait) throw ProgramExit(0);
+      // A key in the switch wait or between two values read back: no message.
+      if (failure.step == Step::kSwitchWait || failure.step == Step::kVerification) return;
+      ShowInterruption(p);
+      return;
+    case FailureKind::kWrongEcho:
+      // Most often a cable, power or port problem.
+      ShowCableHint(p);
+      return;
+    case FailureKind::kChecksumRefused:
+      ReportFault(p, text::kMachDialogueFault);
+      return;
+    case FailureKind::kDialogueProblem:
+      // Nothing tells what state the board is in now: the operator reads the
+      // message before the run gives up.
+      ShowCentred(p, kMessageRow, "");
+      ShowCentred(p, kMessageRow, text::kMachDialogueProblem);
+      ErrorBeep(p);
+      PressAnyKey(p);
+      return;
+    case FailureKind::kVerificationMismatch:
+      ReportFault(p, text::kMachProgFault);
+      return;
+    case FailureKind::kFinalChecksumDiffers:
+      // The device cannot be trusted, and the operator must hear so.
+      ReportFault(p, text::kMachChecksumFault);
+      return;
+    default:
+      ToErrorHandler(failure);
+  }
 }
 
 }  // namespace
 
 void ProgramMach(Program& p) {
   TextScreen& s = p.screen();
-  ShowTitleLine(p, " PROGRAMMATEUR DE MACH130 ");
+  ShowTitleLine(p, text::kMachTitle);
 
   PickFile(p, "MAC", "");
   if (p.chosenFile.empty()) return;
-  s.SetViewBand(4, 22);
+  s.SetViewBand(kViewTop, kViewBottom);
   s.Clear();
   s.ResetViewBand();
 
   // The board, not the file, decides the variant.
   const bool board131 = p.IsBoard131();
-  ShowMessage(p, "** LECTURE FICHIER **");
-  if (!LoadImage(p, board131)) return;
+  ShowMessage(p, text::kReadingFile);
+  const auto image = std::make_unique<MachImageTable>();
+  if (!LoadImage(p, board131, *image)) return;
 
-  if (!MachCommandAccepted(p, protocol::kProgram, true)) return;
-  const bool protect = board131 && p.machProtection == "OUI";
-  // A 131 board answers the second command with whatever it likes.
-  if (!MachCommandAccepted(p, protect ? protocol::kProgramMachProtected : protocol::kProgramMach,
-                           !board131)) {
+  ProgrammingScreens screens(p, board131);
+  const auto result = engine::ProgramMach(
+      p.board, *image, board131 ? engine::BoardModel::k131 : engine::BoardModel::k130,
+      board131 && p.machProtection == "OUI", screens);
+  if (!result.Ok()) {
+    ShowFailure(p, result.Error());
     return;
   }
-  AwaitErase(p);
-  if (!AwaitSwitch(p)) return;
-  // Whatever the board sends is its go-ahead.
-  if (AwaitReply(p).empty()) {
-    ShowInterruption(p);
-    return;
-  }
-  ShowMessage(p, "** DEBUT PROGRAMMATION **");
-  TransferAndVerifyMach(p);
+  ShowCentred(p, kDoneBlankedRow, "");
+  s.SetColours(colours::kMachDone);
+  ShowCentred(p, kMessageRow, text::kMachDone);
+  s.SetColours(colours::kPlain);
+  s.Locate(kProgressRow, kChecksumColumn);
+  s.Print(std::string(text::kMachChecksumLead) + result.Value().checksum + " ");
+  SuccessTune(p);
+  PressAnyKey(p);
 }
 
 }  // namespace zev

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "device/mach_geometry.h"
 #include "link/protocol.h"
 #include "sim/board_impl.h"
 
@@ -15,16 +16,15 @@ namespace {
 constexpr char kLinkCheckAnswer = '?';
 constexpr char kSwitchRight = '1';
 constexpr char kErased = '\xFF';
-constexpr std::uint8_t kMachErased = 15;
 
 // Sockets and devices are kept to the sizes the exchanges rely on.
 BoardConfig Normalised(BoardConfig config) {
   for (EpromSocket* socket : {&config.epr1, &config.epr2}) {
     socket->contents.resize(EpromSize(socket->type), kErased);
   }
-  config.mach.resize(protocol::kMachCells, kMachErased);
+  config.mach.resize(kMachCells, kMachErasedValue);
   for (std::uint8_t& value : config.mach) {
-    value &= kMachErased;
+    value &= kMachErasedValue;
   }
   return config;
 }
@@ -170,7 +170,7 @@ void Board::Impl::VerifyWhat(char byte) {
       Emit(protocol::kWrongSwitch);
     } else {
       const bool blank = std::all_of(config.mach.begin(), config.mach.end(),
-                                     [](std::uint8_t v) { return v == kMachErased; });
+                                     [](std::uint8_t v) { return v == kMachErasedValue; });
       Emit(blank ? protocol::kYes : protocol::kNo);
     }
   } else {
@@ -194,7 +194,7 @@ void Board::Impl::ReadWhat(char byte) {
     if (faults.wrongVerifyPosition >= 0 &&
         static_cast<std::size_t>(faults.wrongVerifyPosition) < values.size()) {
       char& value = values[static_cast<std::size_t>(faults.wrongVerifyPosition)];
-      value = static_cast<char>((value + 1) & kMachErased);
+      value = static_cast<char>((value + 1) & kMachErasedValue);
     }
     if (faults.machOutOfRangeValue) {
       values[0] = static_cast<char>(*faults.machOutOfRangeValue);
@@ -238,17 +238,8 @@ char Board::Impl::TypeCharacter(const EpromSocket& socket) const {
   if (config.faults.typeCharacter) {
     return *config.faults.typeCharacter;
   }
-  switch (socket.type) {
-    case EpromType::k27C64:
-      return protocol::kType27C64;
-    case EpromType::k27C128:
-      return protocol::kType27C128;
-    case EpromType::k27C256:
-      return protocol::kType27C256;
-    case EpromType::kEmpty:
-      break;
-  }
-  return protocol::kWrongSwitch;
+  const zev::EpromType* type = TypeOf(socket.type);
+  return type == nullptr ? protocol::kWrongSwitch : type->character;
 }
 
 Board::Board(BoardConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}

@@ -13,12 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "device/eprom_types.h"
 #include "platform/time.h"
 
 namespace zev::sim {
 
 enum class EpromType { kEmpty, k27C64, k27C128, k27C256 };
 
+// The table's entry for the type; nullptr for an empty socket.
+const zev::EpromType* TypeOf(EpromType type);
 // Bytes of an EPROM of the type; 0 for an empty socket.
 std::size_t EpromSize(EpromType type);
 

@@ -2,6 +2,8 @@
 // from 72-value blocks after its erase and the operator's switch.
 #include <algorithm>
 
+#include "device/eprom_types.h"
+#include "device/mach_geometry.h"
 #include "link/protocol.h"
 #include "sim/board_impl.h"
 
@@ -13,7 +15,6 @@ constexpr char kErased = '\xFF';
 constexpr char kFurtherCharacter = '1';
 constexpr char kGoAhead = 'G';
 constexpr std::uint8_t kLowNibble = 15;
-constexpr int kMachBlocks = static_cast<int>(protocol::kMachCells / protocol::kMachBlockValues);
 
 }  // namespace
 
@@ -31,12 +32,12 @@ void Board::Impl::StartEpromProgramming() {
   state = State::kEpromBlock;
   block.clear();
   blockNumber = 1;
-  blockTotal = static_cast<int>(socket.contents.size() / protocol::kEpromBlockSize);
+  blockTotal = static_cast<int>(socket.contents.size() / kEpromProgramBlockSize);
 }
 
 void Board::Impl::EpromBlockByte(char byte) {
   block += byte;
-  if (block.size() < protocol::kEpromBlockSize) {
+  if (block.size() < kEpromProgramBlockSize) {
     return;
   }
   Emit(Checksum(SumOf(block), blockNumber == config.faults.badChecksumBlock));
@@ -61,7 +62,7 @@ void Board::Impl::EpromAnswer(char byte) {
     Emit(protocol::kWrongSwitch);
     return;
   }
-  const std::size_t offset = protocol::kEpromBlockSize * static_cast<std::size_t>(blockNumber - 1);
+  const std::size_t offset = kEpromProgramBlockSize * static_cast<std::size_t>(blockNumber - 1);
   std::copy(block.begin(), block.end(),
             config.epr2.contents.begin() + static_cast<std::ptrdiff_t>(offset));
   Emit(protocol::kNextBlock);
@@ -91,7 +92,7 @@ void Board::Impl::StartMachProgramming(char command) {
 
 void Board::Impl::MachBlockByte(char byte) {
   block += byte;
-  if (block.size() < protocol::kMachBlockValues) {
+  if (block.size() < kMachBlockValues) {
     return;
   }
   Emit(Checksum(SumOf(block), blockNumber == config.faults.badChecksumBlock));
@@ -107,18 +108,19 @@ void Board::Impl::MachAnswer(char byte) {
     return;
   }
   const Faults& faults = config.faults;
-  if (blockNumber > kMachBlocks) {
+  if (blockNumber > kMachRows) {
     // The 62nd block of a 130 board has no row to go to.
     Emit(protocol::kYes);
     return;
   }
   // The host sends a row in programming order, the mirror of the read order.
-  const std::size_t row = protocol::kMachBlockValues * static_cast<std::size_t>(blockNumber - 1);
-  for (std::size_t j = 0; j < protocol::kMachBlockValues; ++j) {
-    const auto value = static_cast<std::uint8_t>(block[protocol::kMachBlockValues - 1 - j]);
-    config.mach[row + j] = value & kLowNibble;
+  const int row = blockNumber - 1;
+  for (int j = 0; j < kMachRowCells; ++j) {
+    const auto value =
+        static_cast<std::uint8_t>(block[static_cast<std::size_t>(MirrorPosition(j))]);
+    config.mach[MachCellIndex(row, j)] = value & kLowNibble;
   }
-  bool more = blockNumber < kMachBlocks || (faults.askBlock62 && !Is131());
+  bool more = blockNumber < kMachRows || (faults.askBlock62 && !Is131());
   char reply = protocol::kNextBlock;
   if (blockNumber == faults.strayReplyAfterBlock) {
     reply = faults.strayReply;
@@ -126,7 +128,7 @@ void Board::Impl::MachAnswer(char byte) {
   } else if (blockNumber == faults.finishAfterBlock) {
     reply = protocol::kYes;
     more = false;
-  } else if (blockNumber == kMachBlocks && !faults.askBlock62) {
+  } else if (blockNumber == kMachRows && !faults.askBlock62) {
     reply = protocol::kYes;
   }
   Emit(reply);

@@ -1,28 +1,33 @@
 // Socket contents the tests and zevboard start a board with.
 #include <algorithm>
 
-#include "link/protocol.h"
+#include "device/eprom_types.h"
+#include "device/mach_geometry.h"
 #include "sim/board.h"
 
 namespace zev::sim {
 
 namespace {
 constexpr char kErased = '\xFF';
-constexpr std::uint8_t kMachErased = 15;
 }  // namespace
 
-std::size_t EpromSize(EpromType type) {
+const zev::EpromType* TypeOf(EpromType type) {
   switch (type) {
     case EpromType::kEmpty:
-      return 0;
+      return nullptr;
     case EpromType::k27C64:
-      return 8192;
+      return &kEpromTypes[0];
     case EpromType::k27C128:
-      return 16384;
+      return &kEpromTypes[1];
     case EpromType::k27C256:
-      return 32768;
+      return &kEpromTypes[2];
   }
-  return 0;
+  return nullptr;
+}
+
+std::size_t EpromSize(EpromType type) {
+  const zev::EpromType* known = TypeOf(type);
+  return known == nullptr ? 0 : known->size;
 }
 
 EpromSocket BlankEprom(EpromType type) {
@@ -45,25 +50,25 @@ EpromSocket EpromFromBytes(EpromType type, std::string_view bytes) {
 }
 
 std::vector<std::uint8_t> BlankMach() {
-  return std::vector<std::uint8_t>(protocol::kMachCells, kMachErased);
+  return std::vector<std::uint8_t>(kMachCells, kMachErasedValue);
 }
 
 std::vector<std::uint8_t> PatternMach() {
-  std::vector<std::uint8_t> mach(protocol::kMachCells);
+  std::vector<std::uint8_t> mach(kMachCells);
   for (std::size_t i = 0; i < mach.size(); ++i) {
     mach[i] = static_cast<std::uint8_t>((i * 7 + 3) % 16);
   }
   return mach;
 }
 
-std::vector<std::uint8_t> ZeroMach() { return std::vector<std::uint8_t>(protocol::kMachCells, 0); }
+std::vector<std::uint8_t> ZeroMach() { return std::vector<std::uint8_t>(kMachCells, 0); }
 
 std::optional<std::vector<std::uint8_t>> MachFromValues(std::string_view values) {
   std::vector<std::uint8_t> mach = BlankMach();
   const std::size_t n = std::min(values.size(), mach.size());
   for (std::size_t i = 0; i < n; ++i) {
     const auto value = static_cast<std::uint8_t>(values[i]);
-    if (value > kMachErased) {
+    if (value > kMachErasedValue) {
       return std::nullopt;
     }
     mach[i] = value;

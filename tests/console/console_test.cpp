@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "engine/checksum.h"
 #include "tests/support/scenario.h"
 
 namespace zev {
@@ -119,9 +120,9 @@ TEST(Formats, NumbersAndChecksums) {
   EXPECT_EQ(NumberText(LONG_MIN), "-9223372036854775808 ");
   EXPECT_EQ(RightAligned(7, 4), "   7");
   EXPECT_EQ(RightAligned(4392, 4), "4392");
-  EXPECT_EQ(ChecksumText(58), "003A");
-  EXPECT_EQ(ChecksumText(1119960), "16D8");
-  EXPECT_EQ(ChecksumText(16320), "3FC0");
+  EXPECT_EQ(engine::ChecksumText(58), "003A");
+  EXPECT_EQ(engine::ChecksumText(1119960), "16D8");
+  EXPECT_EQ(engine::ChecksumText(16320), "3FC0");
   EXPECT_EQ(UpperAscii("abc é z"), "ABC é Z");
 }
 

@@ -199,8 +199,12 @@ TEST(Menu, EveryKeyReachesItsOperationInEitherCase) {
     SCOPED_TRACE(c.key);
     std::vector<Call> calls;
     Operations ops;
-    ops.readDevice = [&](Program&, int kind) { calls.push_back({"read", kind}); };
-    ops.blankCheck = [&](Program&, int kind) { calls.push_back({"blank", kind}); };
+    ops.readDevice = [&](Program&, engine::Device device) {
+      calls.push_back({"read", static_cast<int>(device) + 1});
+    };
+    ops.blankCheck = [&](Program&, engine::Device target) {
+      calls.push_back({"blank", static_cast<int>(target) + 1});
+    };
     ops.programEpr2 = [&](Program&) { calls.push_back({"epr2"}); };
     ops.programMach = [&](Program&) { calls.push_back({"mach"}); };
     ops.eraseMach = [&](Program&) { calls.push_back({"erase"}); };
@@ -281,7 +285,7 @@ TEST(LinkCheck, LeftoverBytesAreDiscardedBeforeTheMenu) {
   Scenario s(config);
   Operations ops;
   std::size_t waitingAtOperation = 99;
-  ops.eraseMach = [&](Program& p) { waitingAtOperation = p.channel().BytesWaiting(); };
+  ops.eraseMach = [&](Program& p) { waitingAtOperation = p.board.Link().BytesWaiting(); };
   s.keys().Type("EQ");
   EXPECT_EQ(s.Run("", ops), 0);
   EXPECT_EQ(waitingAtOperation, 0u);

@@ -31,7 +31,9 @@ struct BlankRun {
     s.Start();
   }
   std::optional<int> Run(int kind) {
-    return ExitStatusOf([this, kind] { BlankCheck(s.program(), kind); });
+    // Kinds as the menu numbers them: 1 EPR1, 2 EPR2, 3 the MACH.
+    const auto target = static_cast<engine::Device>(kind - 1);
+    return ExitStatusOf([this, target] { BlankCheck(s.program(), target); });
   }
   const TextScreen& LastPrompt() const { return LastKeyScreen(s); }
 

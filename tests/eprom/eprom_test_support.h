@@ -40,8 +40,10 @@ class ReplyRewriter : public SerialLink {
 
 // After Start(): the n-th `from` the board sends reaches the program as `to`.
 inline void RewriteReply(Scenario& s, char from, int nth, char to) {
-  s.program().boardChannel =
-      std::make_unique<ReplyRewriter>(std::move(s.program().boardChannel), from, nth, to);
+  s.wrapLink = [from, nth, to](std::unique_ptr<SerialLink> inner) -> std::unique_ptr<SerialLink> {
+    return std::make_unique<ReplyRewriter>(std::move(inner), from, nth, to);
+  };
+  s.Reopen();
 }
 
 }  // namespace zev::test

@@ -105,9 +105,6 @@ TEST(ProgramEpr2, SendsTheWholeFileBlockByBlockAndTheBoardHoldsIt) {
     EXPECT_EQ(Cells(screen, 12, 28, 52), " ** PROGRAMMATION OK  ** ");
     EXPECT_TRUE(ColoursAre(screen, 12, 28, 52, 10, 0));
     EXPECT_TRUE(Played(run.s.Tones(), SuccessTuneTones()));
-    EXPECT_EQ(run.s.program().epromTypeName, c.typeName);
-    EXPECT_EQ(run.s.program().epromBlockCount, static_cast<int>(c.blocks));
-    EXPECT_EQ(run.s.program().blockTotal, static_cast<int>(c.blocks));
     EXPECT_EQ(run.s.keys().KeysLeft(), 0u);
   }
 }

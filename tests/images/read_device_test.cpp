@@ -27,6 +27,9 @@ std::string Banner(std::string_view title, int rulesAfter) {
   return " " + Rules(12) + std::string(title) + Rules(rulesAfter) + " ";
 }
 
+// Devices as the menu numbers them: 1 EPR1, 2 EPR2, 3 the MACH.
+engine::Device Kind(int kind) { return static_cast<engine::Device>(kind - 1); }
+
 sim::BoardConfig WithEproms(EpromType type) {
   sim::BoardConfig config;
   config.epr1 = sim::PatternEprom(type);
@@ -55,8 +58,6 @@ TEST(ReadDevice, EpromIntoABinFileReplacingTheOldOne) {
        "TRANSFERT      / 64 ", "E000"},
       {1, EpromType::k27C256, "L1", " LECTURE EPROM 1 (MASTER) ", 38, "27C256", 32768,
        "TRANSFERT      / 128 ", "C000"},
-      {7, EpromType::k27C128, "L1", " LECTURE EPROM 1 (MASTER) ", 38, "27C128", 16384,
-       "TRANSFERT      / 64 ", "E000"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.typeName) + " kind " + std::to_string(c.kind));
@@ -64,7 +65,7 @@ TEST(ReadDevice, EpromIntoABinFileReplacingTheOldOne) {
     s.Start();
     s.files().Put("DUMP.BIN", "old contents");
     s.keys().Type("dump\r ");
-    ReadDevice(s.program(), c.kind);
+    ReadDevice(s.program(), Kind(c.kind));
 
     EXPECT_EQ(s.board().Received(), c.sent);
     const auto& socket = c.kind == 2 ? s.board().Epr2() : s.board().Epr1();
@@ -72,7 +73,6 @@ TEST(ReadDevice, EpromIntoABinFileReplacingTheOldOne) {
     EXPECT_EQ(s.files().Get("DUMP.BIN").size(), c.size);
     EXPECT_EQ(s.files().Get("DUMP.BIN"), socket.contents);
     EXPECT_EQ(s.files().Files().size(), 1u);
-    EXPECT_EQ(s.program().epromTypeName, c.typeName);
 
     const TextScreen& naming = s.ScreensAtKeys().at(0);
     EXPECT_EQ(Cells(naming, 2, 1, 78), Banner(c.title, c.rulesAfter));
@@ -110,7 +110,7 @@ TEST(ReadDevice, EpromProgressCountsTheBlocksInTheTransferLine) {
   s.files().diskFullAfter = 5 * 256;
   s.keys().Type("DUMP\r");
   try {
-    ReadDevice(s.program(), 1);
+    ReadDevice(s.program(), Kind(1));
     FAIL() << "the full disk went unnoticed";
   } catch (const RuntimeFailure& failure) {
     EXPECT_EQ(failure.Number(), ErrorNumber::kDiskFull);
@@ -128,7 +128,7 @@ TEST(ReadDevice, EpromProgressReachesTheLastBlock) {
   s.line().cut = true;
   s.line().Inject("L12" + std::string(63 * 256, '\x55'));
   s.keys().Type("DUMP\r");
-  EXPECT_THROW(ReadDevice(s.program(), 1), test::WaitNeverEnds);
+  EXPECT_THROW(ReadDevice(s.program(), Kind(1)), test::WaitNeverEnds);
   EXPECT_EQ(Cells(s.screen(), 14, 30, 49), "TRANSFERT   64 / 64 ");
   EXPECT_FALSE(s.files().Has("DUMP.BIN"));
 }
@@ -144,7 +144,7 @@ TEST(ReadDevice, MachOnA130BoardAllZero) {
   Scenario s(WithMach(130, sim::ZeroMach()));
   s.Start();
   s.keys().Type("zero\r ");
-  ReadDevice(s.program(), 3);
+  ReadDevice(s.program(), Kind(3));
   EXPECT_EQ(s.board().Received(), "LM");
   std::string expected = "ZEV130 N";
   for (int i = 0; i < 4392; ++i) expected += std::string("\xF0\x00", 2);
@@ -158,7 +158,7 @@ TEST(ReadDevice, MachOnA130BoardIsMirroredAndComplemented) {
   s.Start();
   s.program().machProtection = "OUI";  // a 130 file is always flagged N
   s.keys().Type("abc\r ");
-  ReadDevice(s.program(), 3);
+  ReadDevice(s.program(), Kind(3));
 
   ASSERT_TRUE(s.files().Has("ABC.MAC"));
   const std::string& file = s.files().Get("ABC.MAC");
@@ -167,9 +167,6 @@ TEST(ReadDevice, MachOnA130BoardIsMirroredAndComplemented) {
   // By hand: row 0 reads 3 at position 0 and (7 * 71 + 3) mod 16 = 4 at 71.
   EXPECT_EQ(file.substr(8, 2), "\xB4\x03");
   EXPECT_EQ(file.substr(8 + 142, 2), "\xC3\x04");
-  EXPECT_EQ(s.program().machImageTable[0], 0xC3);
-  EXPECT_EQ(s.program().machImageTable[71], 0xB4);
-  EXPECT_EQ(s.program().imageBuffer, file.substr(8));
 
   const TextScreen* done = s.ScreenWith(22, "APPUYER");
   ASSERT_NE(done, nullptr);
@@ -206,7 +203,7 @@ TEST(ReadDevice, MachOnA131BoardCarriesTheProtectionFlag) {
     ASSERT_TRUE(s.program().IsBoard131());
     s.program().machProtection = c.protection;
     s.keys().Type("M131\r ");
-    ReadDevice(s.program(), 3);
+    ReadDevice(s.program(), Kind(3));
 
     ASSERT_TRUE(s.files().Has("M131.MAC"));
     const std::string& file = s.files().Get("M131.MAC");
@@ -217,9 +214,6 @@ TEST(ReadDevice, MachOnA131BoardCarriesTheProtectionFlag) {
     EXPECT_EQ(file[8], '\x43');
     EXPECT_EQ(file[8 + 71], '\x34');
     EXPECT_EQ(file.substr(4400), std::string(3792, '\0'));
-    EXPECT_EQ(s.program().machImageTable[0], 3);
-    EXPECT_EQ(s.program().machImageTable[71], 4);
-    EXPECT_EQ(s.program().imageBuffer.size(), 8184u);
   }
 }
 
@@ -227,7 +221,7 @@ TEST(ReadDevice, MachOnA131BoardAllZero) {
   Scenario s(WithMach(131, sim::ZeroMach()));
   s.Start();
   s.keys().Type("zero\r ");
-  ReadDevice(s.program(), 3);
+  ReadDevice(s.program(), Kind(3));
   ASSERT_TRUE(s.files().Has("ZERO.MAC"));
   EXPECT_EQ(s.files().Get("ZERO.MAC"), "ZEV131 N" + std::string(8184, '\0'));
 }
@@ -239,10 +233,9 @@ TEST(ReadDevice, MachProgressCountsFromZero) {
   s.line().cut = true;
   s.line().Inject("LM" + std::string(100, '\x05'));
   s.keys().Type("M\r");
-  EXPECT_THROW(ReadDevice(s.program(), 3), test::WaitNeverEnds);
+  EXPECT_THROW(ReadDevice(s.program(), Kind(3)), test::WaitNeverEnds);
   EXPECT_EQ(Cells(s.screen(), 14, 28, 50), "TRANSFERT      99/4392 ");
   EXPECT_EQ(Cells(s.screen(), 12, 32, 46), "ATTENTE REPONSE");
-  EXPECT_EQ(s.program().machImageTable[99], 0xA5);
 }
 
 TEST(ReadDevice, MachProgressEndsAt4391) {
@@ -252,7 +245,7 @@ TEST(ReadDevice, MachProgressEndsAt4391) {
   s.line().Inject("LM" + std::string(4392, '\x05'));
   s.keys().Type("M\r");
   // Waits for the checksum, the transfer line still standing.
-  EXPECT_THROW(ReadDevice(s.program(), 3), test::WaitNeverEnds);
+  EXPECT_THROW(ReadDevice(s.program(), Kind(3)), test::WaitNeverEnds);
   EXPECT_EQ(Cells(s.screen(), 14, 28, 50), "TRANSFERT    4391/4392 ");
   EXPECT_FALSE(s.files().Has("M.MAC"));
 }
@@ -278,7 +271,7 @@ TEST(ReadDevice, NamesAreCutToEightAndUpperCased) {
     s.Start();
     s.keys().Type(c.typed);
     s.keys().Type(" ");
-    ReadDevice(s.program(), c.kind);
+    ReadDevice(s.program(), Kind(c.kind));
     EXPECT_TRUE(s.files().Has(std::string(c.file)));
     EXPECT_EQ(s.files().Files().size(), 1u);
   }
@@ -304,7 +297,7 @@ TEST(ReadDevice, AnEmptyNameDoesNothing) {
     s.Start();
     PutOldFiles(s);
     s.keys().Type(keys);
-    ReadDevice(s.program(), 1);
+    ReadDevice(s.program(), Kind(1));
     EXPECT_EQ(s.board().Received(), "");
     ExpectOldFilesIntact(s);
     EXPECT_EQ(s.keys().KeysLeft(), 0u);
@@ -363,11 +356,10 @@ TEST(ReadDevice, RefusedOrAbandonedReadingsLeaveTheDirectoryAsItWas) {
     PutOldFiles(s);
     s.keys().Type("OLD\r");
     s.keys().Type(c.keys);
-    ReadDevice(s.program(), c.kind);
+    ReadDevice(s.program(), Kind(c.kind));
 
     ExpectOldFilesIntact(s);
     EXPECT_EQ(s.keys().KeysLeft(), 0u);
-    EXPECT_EQ(s.program().epromTypeName, "");
     EXPECT_EQ(test::Played(s.Tones(), test::ErrorBeepTones()), c.beep);
     const TextScreen& atKey = s.ScreensAtKeys().back();
     EXPECT_NE(Cells(atKey, 12, 1, 80).find(c.message), std::string::npos);
@@ -416,7 +408,7 @@ TEST(ReadDevice, AKeyWhileDataIsAwaitedEndsTheProgramAndKeepsTheOldFile) {
     s.keys().Type("OLD\r");
     c.then(s);
     try {
-      ReadDevice(s.program(), c.kind);
+      ReadDevice(s.program(), Kind(c.kind));
       FAIL() << "the program went on";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.Status(), 0);
@@ -443,7 +435,7 @@ TEST(ReadDevice, NamesTheDirectoryCannotTakeAreRefusedBeforeAnythingIsSent) {
     s.Start();
     s.keys().Type(c.typed);
     try {
-      ReadDevice(s.program(), c.kind);
+      ReadDevice(s.program(), Kind(c.kind));
       ADD_FAILURE() << "the name was taken";
     } catch (const RuntimeFailure& failure) {
       EXPECT_EQ(failure.Number(), ErrorNumber::kBadFileName);

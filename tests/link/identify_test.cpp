@@ -1,8 +1,8 @@
-#include "link/identify.h"
+#include "console/identify.h"
 
 #include <gtest/gtest.h>
 
-#include "link/link.h"
+#include "console/board_waits.h"
 #include "tests/support/scenario.h"
 
 namespace zev {

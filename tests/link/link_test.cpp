@@ -1,7 +1,6 @@
-#include "link/link.h"
-
 #include <gtest/gtest.h>
 
+#include "console/board_waits.h"
 #include "tests/support/scenario.h"
 
 namespace zev {

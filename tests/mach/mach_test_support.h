@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "link/link.h"
+#include "console/board_waits.h"
 #include "mach/program_mach.h"
 #include "tests/support/checks.h"
 #include "tests/support/scenario.h"
@@ -71,10 +71,14 @@ class Tap : public SerialLink {
 
 // After Start(): the program talks through a tap.
 inline Tap& InstallTap(Scenario& s) {
-  auto tap = std::make_unique<Tap>(std::move(s.program().boardChannel), s);
-  Tap& ref = *tap;
-  s.program().boardChannel = std::move(tap);
-  return ref;
+  Tap* tap = nullptr;
+  s.wrapLink = [&s, &tap](std::unique_ptr<SerialLink> inner) {
+    auto wrapped = std::make_unique<Tap>(std::move(inner), s);
+    tap = wrapped.get();
+    return wrapped;
+  };
+  s.Reopen();
+  return *tap;
 }
 
 // Makes a key waiting at once, as if pressed this instant.

@@ -1,13 +1,17 @@
-#include "mach/mach_transfer.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/mach_blocks.h"
 #include "tests/mach/mach_test_support.h"
 
 namespace zev::test {
 namespace {
+
+using engine::MachBlock;
+using engine::MachBlockAt;
+using engine::MachExpectedValue;
+using engine::MachFinalChecksum;
 
 MachImageTable Filled(std::uint16_t value) {
   MachImageTable table;
@@ -276,25 +280,6 @@ INSTANTIATE_TEST_SUITE_P(Boards, TransferFault, ::testing::Values(130, 131),
                          [](const ::testing::TestParamInfo<int>& board) {
                            return "ZEV" + std::to_string(board.param);
                          });
-
-TEST(Transfer, A62ndBlockTakesTheCellsBeyondTheLoadedImageAsTheTableHeldThem) {
-  sim::BoardConfig config = Model(130);
-  config.faults.askBlock62 = true;
-  MachRun run(std::move(config), BlankImageFile(130));
-  for (std::size_t cell = 8785; cell <= 8926; ++cell) {
-    run.s.program().machImageTable[cell] = static_cast<std::uint16_t>(cell % 200);
-  }
-
-  run.Run();
-
-  // Cell 8784 is the padding after the 8784 bytes of the file; the rest of
-  // the block is what an earlier operation left.
-  std::string block62 = "\xFF";
-  for (std::size_t cell = 8786; cell <= 8926; cell += 2) block62 += static_cast<char>(cell % 200);
-  const std::size_t at = 2 + 61 * 73;
-  EXPECT_EQ(run.s.line().Sent().substr(at, 72), block62);
-  EXPECT_EQ(run.s.line().Sent().substr(at + 72), "OLM");
-}
 
 TEST(Transfer, ASecondRunStartsAgainAtTheFirstBlock) {
   Scenario s(Model(130));

@@ -1,6 +1,6 @@
-// The scenario harness: the real console and operations against the simulated
-// board in-process, a virtual clock that jumps to the next event, scripted
-// keys, an in-memory file store and the screen as it stood at each key.
+// The scenario harness: the real console and operations in the virtual world
+// (tests/support/virtual_world.h), an in-memory file store and the screen as
+// it stood at each key.
 #pragma once
 
 #include <deque>
@@ -21,128 +21,9 @@
 #include "platform/tones.h"
 #include "platform/waiter.h"
 #include "sim/board.h"
+#include "tests/support/virtual_world.h"
 
 namespace zev::test {
-
-// Raised when the program waits for something that can never come: the test
-// fails with the screen instead of hanging.
-class WaitNeverEnds : public std::logic_error {
- public:
-  using std::logic_error::logic_error;
-};
-
-class FakeClock : public Clock {
- public:
-  Micros Now() const override { return now_; }
-  double SecondsSinceMidnight() const override {
-    return 12 * 3600.0 + static_cast<double>(now_) / kMicrosPerSecond;
-  }
-  void AdvanceTo(Micros t) {
-    if (t > now_) now_ = t;
-  }
-
- private:
-  Micros now_ = 0;
-};
-
-// Keys are pressed when the program waits for the operator and the board has
-// nothing more to say ("idle" keys), or at a fixed virtual time.
-class ScriptedKeyboard : public Keyboard {
- public:
-  // Each character of `text` is one key.
-  void Type(std::string_view text);
-  void Press(std::string key);
-  void PressAt(Micros when, std::string key);
-
-  std::optional<std::string> ReadKey() override;
-  bool KeyWaiting() const override { return !available_.empty(); }
-
-  bool HasIdleKey() const { return !idle_.empty(); }
-  void ReleaseIdleKey();
-  std::optional<Micros> NextTimedKey() const;
-  void ReleaseTimedKeys(Micros now);
-  std::size_t KeysLeft() const { return idle_.size() + timed_.size() + available_.size(); }
-
-  std::function<void()> onKeyRead;
-
- private:
-  std::deque<std::string> idle_;
-  std::multimap<Micros, std::string> timed_;
-  std::deque<std::string> available_;
-};
-
-// The line between the host and the in-process board, with the host's
-// receive ring.
-class SimLine {
- public:
-  SimLine(sim::Board& board, const Clock& clock) : board_(board), clock_(clock) {}
-
-  void Write(std::string_view bytes);
-  std::size_t BytesWaiting();
-  std::string Read(std::size_t n);
-  std::optional<Micros> NextArrival() const { return board_.NextOutputDue(); }
-
-  // The next read fails with this error (57 line error, 69 overflow, ...).
-  void FailNextRead(ErrorNumber number) { pendingFailure_ = number; }
-  // The next write fails with this error (24 when the board is not ready).
-  void FailNextWrite(ErrorNumber number) { pendingWriteFailure_ = number; }
-  // The board's device goes away once it has delivered `bytes` more bytes:
-  // nothing more arrives, and writes fail as on a hung-up line (57).
-  void LoseAfter(std::size_t bytes) { lossAfter_ = bytes; }
-  bool LineLost() const { return lossAfter_ == 0; }
-  // Once the board has delivered `after` more bytes, `byte` keeps coming
-  // behind whatever it sends, as from a device gone mad: there is always
-  // more waiting.
-  void Flood(char byte, std::size_t after = 0) {
-    flood_ = byte;
-    floodAfter_ = after;
-  }
-  // The device is there again, its receive buffer empty.
-  void PlugBackIn() {
-    lossAfter_.reset();
-    ring_.clear();
-  }
-  const std::string& Sent() const { return sent_; }
-  // Bytes that arrive as if the board had sent them earlier.
-  void Inject(std::string_view bytes) { ring_ += bytes; }
-  // Bytes the host writes that never reach the board (a cut line, or a board
-  // that ignores a command).
-  std::string dropped;
-  bool cut = false;
-
- private:
-  void Deliver();
-
-  sim::Board& board_;
-  const Clock& clock_;
-  std::string ring_;
-  std::string sent_;
-  std::optional<ErrorNumber> pendingFailure_;
-  std::optional<ErrorNumber> pendingWriteFailure_;
-  std::optional<std::size_t> lossAfter_;
-  std::optional<char> flood_;
-  std::size_t floodAfter_ = 0;
-};
-
-class VirtualWaiter : public Waiter {
- public:
-  VirtualWaiter(FakeClock& clock, ScriptedKeyboard& keys, SimLine& line, const TextScreen& screen)
-      : clock_(clock), keys_(keys), line_(line), screen_(screen) {}
-  void Wait(WakeOn wake, std::optional<Micros> deadline) override;
-  // A loop that takes input without waiting must yield on every pass; one
-  // that never stops, with the virtual clock standing still, fails the test
-  // as a wait that never ends (a signal would still have ended it).
-  void Yield() override;
-
- private:
-  FakeClock& clock_;
-  ScriptedKeyboard& keys_;
-  SimLine& line_;
-  const TextScreen& screen_;
-  Micros yieldedAt_ = -1;
-  long yieldsSinceTimeMoved_ = 0;
-};
-
 // A file handed out in reads of the size asked for.
 class StringFile : public InputFile {
  public:
@@ -210,6 +91,11 @@ class Scenario {
 
   // Opening the port fails with this number.
   std::optional<ErrorNumber> failOpen;
+  // Wraps every link the port opens as, for tests that watch or change what
+  // the program reads.
+  std::function<std::unique_ptr<SerialLink>(std::unique_ptr<SerialLink>)> wrapLink;
+  // Opens the port again, so that a wrapper set after Start() applies.
+  void Reopen();
 
  private:
   class Opener;

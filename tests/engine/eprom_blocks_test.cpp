@@ -1,4 +1,4 @@
-#include "eprom/eprom_block.h"
+#include "engine/eprom_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,9 @@
 #include <vector>
 
 namespace zev {
+using engine::BlockChecksum;
+using engine::EpromBlock;
+using engine::ReadEpromImage;
 namespace {
 
 // A file that remembers how much was asked of it at a time.
@@ -43,29 +46,6 @@ TEST(BlockChecksum, FourUpperCaseDigitsWorkedOutByHand) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(BlockChecksum(c.block), c.checksum);
-  }
-}
-
-TEST(EpromTypeFor, KnowsTheThreeTypesOnly) {
-  struct Case {
-    const char* character;
-    const char* name;  // nullptr: unknown
-    int blockCount;
-  };
-  const Case kCases[] = {
-      {"1", "27C64", 128}, {"2", "27C128", 256}, {"3", "27C256", 512}, {"0", nullptr, 0},
-      {"4", nullptr, 0},   {"X", nullptr, 0},    {"", nullptr, 0},     {"12", nullptr, 0},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string("type character '") + c.character + "'");
-    const std::optional<EpromType> type = EpromTypeFor(c.character);
-    if (c.name == nullptr) {
-      EXPECT_FALSE(type.has_value());
-      continue;
-    }
-    ASSERT_TRUE(type.has_value());
-    EXPECT_EQ(type->name, c.name);
-    EXPECT_EQ(type->blockCount, c.blockCount);
   }
 }
 

@@ -1,14 +1,14 @@
-// The second half of a MACH programming run: the image goes to the board in
-// blocks of 72 values, each acknowledged by its checksum; the board reads the
-// device back, every value is compared with the image, then the final sum.
+// The MACH image as a programming run sends and checks it: blocks of 72
+// values, each with the checksum the board must echo, and the value the
+// board must return at each position of the read-back.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#include "console/program.h"
+#include "device/mach_geometry.h"
 
-namespace zev {
+namespace zev::engine {
 
 // Blocks a run may send: 61, and on a 130 board a 62nd when the board asks.
 int MachBlockLimit(bool board131);
@@ -27,7 +27,4 @@ unsigned MachExpectedValue(const MachImageTable& table, bool board131, std::size
 // The sum of the 4392 expected values as the board must report it.
 std::string MachFinalChecksum(const MachImageTable& table, bool board131);
 
-// Runs from the first block to the result; the run is over when it returns.
-void TransferAndVerifyMach(Program& p);
-
-}  // namespace zev
+}  // namespace zev::engine

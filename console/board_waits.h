@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/program.h"
+#include "link/board_link.h"
 
 namespace zev {
 

@@ -1,7 +1,7 @@
-#include "link/identify.h"
+#include "console/identify.h"
 
+#include "console/board_waits.h"
 #include "console/console.h"
-#include "link/link.h"
 #include "link/protocol.h"
 
 namespace zev {

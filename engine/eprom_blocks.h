@@ -1,0 +1,24 @@
+// The image file as programming reads it, and the 64-byte blocks taken from
+// it, with the checksum the board must echo for each.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_store.h"
+
+namespace zev::engine {
+
+// The file's first kLargestEpromSize (all of a shorter one). It is read
+// before the board is told anything, and a huge file no further than that.
+std::string ReadEpromImage(InputFile& file);
+
+// Block n, counted from 1, of the image: 64 bytes, completed with 255 past
+// the image's end.
+std::string EpromBlock(std::string_view image, int blockNumber);
+
+// The sum of the block's bytes as the 4 upper-case hexadecimal digits the
+// board echoes.
+std::string BlockChecksum(std::string_view block);
+
+}  // namespace zev::engine

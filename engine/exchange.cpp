@@ -1,0 +1,108 @@
+#include "engine/exchange.h"
+
+#include <algorithm>
+
+#include "platform/error_number.h"
+
+namespace zev::engine {
+
+namespace {
+
+// A failure of the line (a line error, an overflow, a time-out of the
+// modem lines) is the operation's failure, not an exception of its caller.
+template <typename Call>
+auto OnLine(Call&& call) {
+  try {
+    return std::forward<Call>(call)();
+  } catch (const RuntimeFailure& failure) {
+    Fail({.kind = FailureKind::kLineError, .error = failure.Number(), .detail = failure.Detail()});
+  }
+}
+
+}  // namespace
+
+void Fail(Failure failure) { throw Abandoned{std::move(failure)}; }
+
+Failure Interrupted(Step step, char command, bool endsProgram) {
+  return {.kind = FailureKind::kInterrupted,
+          .step = step,
+          .command = command,
+          .endsProgram = endsProgram};
+}
+
+Failure WrongEcho(char command, char received) {
+  return {.kind = FailureKind::kWrongEcho, .command = command, .received = {received}};
+}
+
+void Exchange::Send(std::string_view bytes) {
+  OnLine([&] { session_.Link().Send(bytes); });
+}
+
+std::size_t Exchange::BytesWaiting() {
+  return OnLine([&] { return session_.Link().BytesWaiting(); });
+}
+
+std::string Exchange::Take(std::size_t n) {
+  return OnLine([&] { return session_.Link().Take(n); });
+}
+
+void Exchange::Wait(WakeOn wake, std::optional<Micros> until, std::optional<Micros> deadline,
+                    Step step) {
+  if (deadline && (!until || *deadline < *until)) until = deadline;
+  OnLine([&] { session_.Link().Wait(wake, until); });
+  if (deadline && Time().Now() >= *deadline) Fail({.kind = FailureKind::kNoReply, .step = step});
+}
+
+std::optional<char> Exchange::AwaitReply(Step step) {
+  Notify({.kind = EventKind::kReplyAwaited});
+  const std::optional<Micros> deadline = DeadlineFromNow();
+  for (;;) {
+    if (BytesWaiting() > 0) {
+      const char reply = Take(1).front();
+      Notify({.kind = EventKind::kReplyArrived});
+      return reply;
+    }
+    if (StopRequested()) return std::nullopt;
+    Wait({.bytes = 1, .key = true}, std::nullopt, deadline, step);
+  }
+}
+
+char Exchange::Command(char command) {
+  Send(command);
+  const std::optional<char> answer = AwaitReply(Step::kCommand);
+  if (!answer) Fail(Interrupted(Step::kCommand, command));
+  return *answer;
+}
+
+void Exchange::EchoedCommand(char command) {
+  const char answer = Command(command);
+  if (answer != command) Fail(WrongEcho(command, answer));
+}
+
+std::string Exchange::ReadExact(std::size_t n, Step step) {
+  const std::optional<Micros> deadline = DeadlineFromNow();
+  std::string data;
+  data.reserve(n);
+  while (data.size() < n) {
+    if (BytesWaiting() > 0) {
+      data += Take(n - data.size());
+      continue;
+    }
+    Wait({.bytes = n - data.size()}, std::nullopt, deadline, step);
+  }
+  return data;
+}
+
+void Exchange::AwaitBytes(std::size_t n, OnKey onKey, Step step) {
+  const std::optional<Micros> deadline = DeadlineFromNow();
+  const bool keyEnds = onKey != OnKey::kIgnored;
+  for (;;) {
+    if (BytesWaiting() >= n) return;
+    if (keyEnds && StopRequested()) {
+      Fail(Interrupted(step, 0, onKey == OnKey::kEndsProgram));
+    }
+    Wait({.bytes = n, .key = keyEnds}, std::nullopt, deadline, step);
+  }
+}
+
+}  // namespace zev::engine

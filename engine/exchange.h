@@ -1,0 +1,79 @@
+// The exchanges every operation is built from, each written once with its
+// rule for keys and deadlines: send; send a command and take its answer or
+// check its echo; wait for one reply character; read a fixed count; wait for
+// a count to arrive. A wait that cannot go on ends the operation with a
+// typed failure (Abandoned), which Run turns into the operation's result.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/front_end.h"
+#include "engine/result.h"
+#include "engine/session.h"
+#include "engine/types.h"
+
+namespace zev::engine {
+
+// Thrown inside an operation to end it with a failure.
+struct Abandoned {
+  Failure failure;
+};
+
+[[noreturn]] void Fail(Failure failure);
+
+// Runs an operation's body; a failure becomes its result.
+template <typename T, typename Body>
+Result<T> Run(Body&& body) {
+  try {
+    return std::forward<Body>(body)();
+  } catch (Abandoned& abandoned) {
+    return std::move(abandoned.failure);
+  }
+}
+
+class Exchange {
+ public:
+  Exchange(Session& session, FrontEnd& frontEnd) : session_(session), frontEnd_(frontEnd) {}
+
+  void Notify(const Event& event) { frontEnd_.OnEvent(event); }
+
+  void Send(std::string_view bytes);
+  void Send(char byte) { Send(std::string_view(&byte, 1)); }
+  std::size_t BytesWaiting();
+  std::string Take(std::size_t n);
+
+  // One reply character; nothing when the operator ended the wait. A reply
+  // already waiting wins over a key.
+  std::optional<char> AwaitReply(Step step);
+  // Sends the command and returns the board's one-character answer; a key
+  // ends the operation (interrupted at this command).
+  char Command(char command);
+  // As Command, and an answer other than the echo ends the operation.
+  void EchoedCommand(char command);
+  // Exactly n bytes; no key ends this wait.
+  std::string ReadExact(std::size_t n, Step step);
+  // Until n bytes are waiting; a key ends the operation, or the program.
+  void AwaitBytes(std::size_t n, OnKey onKey, Step step);
+  // Whether a key asks to end the operation here (taken when so).
+  bool StopRequested() { return frontEnd_.StopRequested(); }
+  // Sleeps until one of `wake` or `until`, whichever the wait's own deadline
+  // does not cut short; a passed deadline ends the operation (no reply).
+  void Wait(WakeOn wake, std::optional<Micros> until, std::optional<Micros> deadline, Step step);
+
+  const Clock& Time() const { return session_.Time(); }
+  std::optional<Micros> DeadlineFromNow() const { return session_.DeadlineFromNow(); }
+
+ private:
+  Session& session_;
+  FrontEnd& frontEnd_;
+};
+
+// The failures of an operator's key and of a wrong answer.
+Failure Interrupted(Step step, char command = 0, bool endsProgram = false);
+Failure WrongEcho(char command, char received);
+
+}  // namespace zev::engine

@@ -1,0 +1,48 @@
+#include "engine/mach_blocks.h"
+
+#include "engine/checksum.h"
+
+namespace zev::engine {
+
+namespace {
+
+constexpr std::size_t kCellsPerBlock130 = 2 * kMachBlockValues;
+static_assert(kCellsPerBlock130 * (kMachRows + 1) <= kMachImageCapacity,
+              "a 62nd block of a 130 board stays inside the table");
+
+// Cells hold one file byte each; the low byte is what goes on the line, so
+// the sum always matches what the board receives.
+char ValueSent(std::uint16_t cell, bool board131) {
+  return static_cast<char>(board131 ? (cell >> 4) & 0x0F : cell & 0xFF);
+}
+
+}  // namespace
+
+int MachBlockLimit(bool board131) { return board131 ? kMachRows : kMachRows + 1; }
+
+MachBlock MachBlockAt(const MachImageTable& table, bool board131, int blockNumber) {
+  const auto index = static_cast<std::size_t>(blockNumber - 1);
+  const std::size_t first = board131 ? kMachBlockValues * index : kCellsPerBlock130 * index;
+  const std::size_t step = board131 ? 1 : 2;
+  MachBlock block;
+  unsigned long sum = 0;
+  for (std::size_t i = 0; i < kMachBlockValues; ++i) {
+    const char value = ValueSent(table[first + step * i], board131);
+    block.bytes += value;
+    sum += static_cast<unsigned char>(value);
+  }
+  block.checksum = ChecksumText(sum);
+  return block;
+}
+
+unsigned MachExpectedValue(const MachImageTable& table, bool board131, std::size_t q) {
+  return board131 ? table[q] & 0x0Fu : table[2 * q + 1];
+}
+
+std::string MachFinalChecksum(const MachImageTable& table, bool board131) {
+  unsigned long sum = 0;
+  for (std::size_t q = 0; q < kMachCells; ++q) sum += MachExpectedValue(table, board131, q);
+  return ChecksumText(sum);
+}
+
+}  // namespace zev::engine

@@ -1,0 +1,84 @@
+#include "engine/program_epr2.h"
+
+#include <string>
+
+#include "engine/eprom_blocks.h"
+#include "engine/exchange.h"
+#include "link/protocol.h"
+
+namespace zev::engine {
+
+namespace {
+
+enum class BlockResult { kProgrammed, kFinished };
+
+// The board's answers after a block was accepted, up to the one that says
+// what comes next.
+BlockResult AwaitBlockResult(Exchange& x, int block) {
+  for (;;) {
+    const char reply = x.ReadExact(1, Step::kReply).front();
+    switch (reply) {
+      case protocol::kNextBlock:
+        return BlockResult::kProgrammed;
+      case protocol::kYes:
+        return BlockResult::kFinished;
+      case protocol::kAlgorithm2:
+      case protocol::kAlgorithm3:
+        x.Notify({.kind = EventKind::kAlgorithm, .character = reply});
+        break;
+      case protocol::kWrongSwitch:
+        x.Notify({.kind = EventKind::kAlgorithm, .character = reply});
+        Fail({.kind = FailureKind::kBlockFailed, .step = Step::kReply, .block = block});
+      default:
+        // Anything else carries nothing the host needs.
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, FrontEnd& frontEnd) {
+  Exchange x(session, frontEnd);
+  return Run<Epr2Programming>([&]() -> Result<Epr2Programming> {
+    x.EchoedCommand(protocol::kProgram);
+    x.EchoedCommand(protocol::kProgramEpr2);
+    const char typeCharacter = x.ReadExact(1, Step::kReply).front();
+    Epr2Programming programming;
+    programming.type = FindEpromType(typeCharacter);
+    if (programming.type == nullptr) {
+      // No block count to program; what the board still sends is discarded
+      // on the way back to the menu.
+      Fail({.kind = FailureKind::kUnknownEpromType,
+            .step = Step::kReply,
+            .received = {typeCharacter}});
+    }
+    x.Notify({.kind = EventKind::kEpromType, .type = programming.type});
+    if (x.ReadExact(1, Step::kReply).front() != protocol::kYes) {
+      Fail({.kind = FailureKind::kNotBlank, .step = Step::kReply});
+    }
+    x.ReadExact(1, Step::kReply);  // the board's last word before the blocks carries nothing
+
+    const int total = programming.type->ProgramBlocks();
+    for (int block = 1; block <= total; ++block) {
+      const std::string bytes = EpromBlock(image, block);
+      x.Notify({.kind = EventKind::kBlock, .number = block, .total = total});
+      x.Send(bytes);
+      const std::string echoed = x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
+      if (echoed != BlockChecksum(bytes)) {
+        // The block did not arrive as sent: the board is told.
+        x.Send(protocol::kChecksumBad);
+        Fail({.kind = FailureKind::kChecksumRefused,
+              .step = Step::kChecksum,
+              .received = echoed,
+              .block = block});
+      }
+      x.Send(protocol::kChecksumGood);
+      programming.blocksProgrammed = block;
+      if (AwaitBlockResult(x, block) == BlockResult::kFinished) break;
+    }
+    return programming;
+  });
+}
+
+}  // namespace zev::engine

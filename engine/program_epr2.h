@@ -1,0 +1,28 @@
+// Programming the EPROM in EPR2: the handshake, the board's type and blank
+// test, then 64-byte blocks whose checksums the board echoes, each followed
+// by its results.
+#pragma once
+
+#include <string_view>
+
+#include "device/eprom_types.h"
+#include "engine/front_end.h"
+#include "engine/result.h"
+#include "engine/session.h"
+
+namespace zev::engine {
+
+struct Epr2Programming {
+  const EpromType* type = nullptr;
+  int blocksProgrammed = 0;  // fewer than the type's when the board said it was done
+};
+
+// The image is sent from its first byte, completed with 255 or cut to the
+// EPROM's size. Fails: interrupted (kCommand at "P" and "2"), wrong echo,
+// unknown EPROM type, not blank, checksum refused (the block; "N" has been
+// sent), block failed (the board's "0"). No other wait ends by a key.
+// Events: the type, kBlock before each block goes, kAlgorithm per
+// algorithm character (and the "0" of a failure).
+Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, FrontEnd& frontEnd);
+
+}  // namespace zev::engine

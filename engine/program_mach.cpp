@@ -1,0 +1,141 @@
+#include "engine/program_mach.h"
+
+#include "engine/exchange.h"
+#include "engine/mach_blocks.h"
+#include "link/protocol.h"
+
+namespace zev::engine {
+
+namespace {
+
+// The switch reminder is due while more than 2 and at most 3 seconds have
+// passed since the erase ended.
+constexpr Micros kReminderAfter = 2 * kMicrosPerSecond;
+constexpr Micros kReminderUntil = 3 * kMicrosPerSecond;
+
+// The board reports each failed erase attempt with "N"; any other reply,
+// or a key inside the wait, ends the erase. A key waiting after a reply
+// ends the program.
+void AwaitErase(Exchange& x) {
+  for (;;) {
+    const std::optional<char> reply = x.AwaitReply(Step::kEraseWait);
+    if (x.StopRequested()) Fail(Interrupted(Step::kEraseWait, 0, true));
+    if (reply != protocol::kNo) return;
+    x.Notify({.kind = EventKind::kEraseAttemptFailed});
+  }
+}
+
+// Until the board's first byte after the erase, with the reminder during
+// the third second.
+void AwaitSwitch(Exchange& x) {
+  // The monotonic clock, not the time of day: the time of day wraps at
+  // midnight, and a wait that spans it would never see its window.
+  const Micros start = x.Time().Now();
+  const std::optional<Micros> deadline = x.DeadlineFromNow();
+  bool windowLeft = false;
+  while (x.BytesWaiting() == 0) {
+    if (x.StopRequested()) Fail(Interrupted(Step::kSwitchWait));
+    const Micros elapsed = x.Time().Now() - start;
+    std::optional<Micros> boundary;
+    if (elapsed <= kReminderAfter) {
+      boundary = start + kReminderAfter + 1;
+    } else if (elapsed <= kReminderUntil) {
+      x.Notify({.kind = EventKind::kSwitchReminder});
+      boundary = start + kReminderUntil + 1;
+    } else if (!windowLeft) {
+      windowLeft = true;
+      x.Notify({.kind = EventKind::kSwitchWindowLeft});
+    }
+    x.Wait({.bytes = 1, .key = true}, boundary, deadline, Step::kSwitchWait);
+  }
+}
+
+int SendBlocks(Exchange& x, const MachImageTable& image, bool board131) {
+  x.Notify({.kind = EventKind::kTransferStarted});
+  const int limit = MachBlockLimit(board131);
+  int block = 1;
+  for (; block <= limit; ++block) {
+    x.Notify({.kind = EventKind::kBlock, .number = block, .total = kMachRows});
+    const MachBlock values = MachBlockAt(image, board131, block);
+    x.Send(values.bytes);
+    const std::string echoed = x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
+    if (echoed != values.checksum) {
+      // Garbled on the way: the board is told, and a device half written
+      // from bad data must be redone.
+      x.Send(protocol::kChecksumBad);
+      Fail({.kind = FailureKind::kChecksumRefused,
+            .step = Step::kChecksum,
+            .received = echoed,
+            .block = block});
+    }
+    x.Send(protocol::kChecksumGood);
+    const char reply = x.ReadExact(1, Step::kReply).front();
+    if (reply == protocol::kYes) return block;
+    if (reply != protocol::kNextBlock) {
+      Fail({.kind = FailureKind::kDialogueProblem,
+            .step = Step::kReply,
+            .received = {reply},
+            .block = block});
+    }
+  }
+  return block - 1;
+}
+
+std::string Verify(Exchange& x, const MachImageTable& image, bool board131) {
+  x.Notify({.kind = EventKind::kVerificationStarted});
+  x.EchoedCommand(protocol::kRead);
+  // The read-back goes the same way whatever protection was asked for.
+  x.EchoedCommand(protocol::kDeviceMach);
+  x.Notify({.kind = EventKind::kReadBackStarted});
+  for (std::size_t q = 0; q < kMachCells; ++q) {
+    x.Notify({.kind = EventKind::kVerifying, .number = static_cast<int>(q)});
+    const auto read = static_cast<unsigned char>(x.ReadExact(1, Step::kVerification).front());
+    const unsigned expected = MachExpectedValue(image, board131, q);
+    if (read != expected) {
+      Fail({.kind = FailureKind::kVerificationMismatch,
+            .step = Step::kVerification,
+            .cell = q,
+            .expected = expected,
+            .read = read});
+    }
+    if (x.StopRequested()) Fail(Interrupted(Step::kVerification));
+  }
+  x.Notify({.kind = EventKind::kReadBackDone});
+  const std::string checksum = x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
+  if (checksum != MachFinalChecksum(image, board131)) {
+    // Every value compared, yet the board summed something else: the device
+    // cannot be trusted.
+    Fail({.kind = FailureKind::kFinalChecksumDiffers,
+          .step = Step::kChecksum,
+          .received = checksum});
+  }
+  return checksum;
+}
+
+}  // namespace
+
+Result<MachProgramming> ProgramMach(Session& session, const MachImageTable& image, BoardModel model,
+                                    bool protect, FrontEnd& frontEnd) {
+  Exchange x(session, frontEnd);
+  const bool board131 = model == BoardModel::k131;
+  return Run<MachProgramming>([&]() -> Result<MachProgramming> {
+    x.EchoedCommand(protocol::kProgram);
+    if (board131) {
+      // A 131 board answers the second command with whatever it likes.
+      x.Command(protect ? protocol::kProgramMachProtected : protocol::kProgramMach);
+    } else {
+      x.EchoedCommand(protocol::kProgramMach);
+    }
+    AwaitErase(x);
+    AwaitSwitch(x);
+    // Whatever the board sends is its go-ahead.
+    if (!x.AwaitReply(Step::kGoAhead)) Fail(Interrupted(Step::kGoAhead));
+    x.Notify({.kind = EventKind::kGoAhead});
+    MachProgramming programming;
+    programming.blocks = SendBlocks(x, image, board131);
+    programming.checksum = Verify(x, image, board131);
+    return programming;
+  });
+}
+
+}  // namespace zev::engine

@@ -1,0 +1,74 @@
+// How an engine operation ends: its data, or one typed failure that says
+// what went wrong and where.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "platform/error_number.h"
+
+namespace zev::engine {
+
+enum class FailureKind {
+  kInterrupted,           // the operator ended a wait
+  kNoReply,               // a wait's deadline passed
+  kWrongEcho,             // command: what was sent; received: what came instead
+  kWrongSwitch,           // the board's switches are in a wrong position
+  kUnknownEpromType,      // received: the type character
+  kNotBlank,              // address: where the board found the EPROM programmed
+  kChecksumRefused,       // block: whose checksum did not match; received: the board's
+  kBlockFailed,           // block: the board reported programming it failed
+  kDialogueProblem,       // received: a reply the dialogue has no place for
+  kValueOutOfRange,       // cell, read: a MACH value of more than four bits
+  kNotErased,             // every erase attempt failed
+  kVerificationMismatch,  // cell, expected, read
+  kFinalChecksumDiffers,  // received: the board's sum
+  kLineError,             // error, detail: as the platform raised it
+};
+
+// Where in the dialogue the failure happened.
+enum class Step {
+  kCommand,       // awaiting the answer to a command
+  kReply,         // awaiting a reply: a type, a verdict, a result
+  kData,          // awaiting data or values
+  kChecksum,      // awaiting the board's checksum
+  kEraseWait,     // MACH programming: the board erases
+  kSwitchWait,    // MACH programming: the operator sets the switch
+  kGoAhead,       // MACH programming: the board's go-ahead
+  kVerification,  // MACH programming: between two values read back
+};
+
+struct Failure {
+  FailureKind kind = FailureKind::kDialogueProblem;
+  Step step = Step::kCommand;
+  char command = 0;
+  std::string received{};
+  std::string address{};
+  int block = 0;          // from 1
+  std::size_t cell = 0;   // from 0
+  unsigned expected = 0;
+  unsigned read = 0;
+  bool endsProgram = false;  // interrupted at a wait whose key ends the program
+  ErrorNumber error = ErrorNumber::kDeviceIoError;
+  std::string detail{};
+};
+
+struct Done {};
+
+template <typename T>
+class Result {
+ public:
+  Result(T value) : outcome_(std::move(value)) {}  // NOLINT: a result reads as its value
+  Result(Failure failure) : outcome_(std::move(failure)) {}  // NOLINT
+
+  bool Ok() const { return std::holds_alternative<T>(outcome_); }
+  const T& Value() const { return std::get<T>(outcome_); }
+  const Failure& Error() const { return std::get<Failure>(outcome_); }
+
+ private:
+  std::variant<T, Failure> outcome_;
+};
+
+}  // namespace zev::engine

@@ -1,0 +1,114 @@
+#include "engine/program_epr2.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/engine/engine_rig.h"
+
+namespace zev::test {
+namespace {
+
+using engine::EventKind;
+using engine::FailureKind;
+using sim::EpromType;
+
+// Bytes that are never all 255 and differ from block to block.
+std::string Image(std::size_t size) {
+  std::string data(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 64) % 251);
+  return data;
+}
+
+// Block b (from 0) as the board must receive it: 64 bytes of the image, 255 past its end.
+std::string Block(const std::string& image, std::size_t b) {
+  std::string block = b * 64 < image.size() ? image.substr(b * 64, 64) : std::string();
+  block.resize(64, '\xFF');
+  return block;
+}
+
+// The handshake, then each accepted block followed by the host's "O".
+std::string Traffic(const std::string& image, std::size_t blocks) {
+  std::string sent = "P2";
+  for (std::size_t b = 0; b < blocks; ++b) sent += Block(image, b) + "O";
+  return sent;
+}
+
+TEST(EngineProgramEpr2, EachBoardBehaviourGivesItsResultAndWire) {
+  const std::string image = Image(1000);
+  struct Case {
+    const char* name;
+    std::function<void(sim::BoardConfig&)> board;
+    std::string sent;
+    std::optional<FailureKind> failure;
+    int block;               // of the failure, or the blocks programmed
+    std::string algorithms;  // reported, in order
+  };
+  const Case kCases[] = {
+      {"a blank 27C64 takes 128 blocks", [](auto&) {}, Traffic(image, 128), std::nullopt, 128, "2"},
+      {"the board reports two algorithms", [](auto& b) { b.algorithm = "23"; }, Traffic(image, 128),
+       std::nullopt, 128, "23"},
+      {"the board fails block 5", [](auto& b) { b.faults.failProgramBlock = 5; }, Traffic(image, 5),
+       FailureKind::kBlockFailed, 5, "20"},
+      {"the board sums block 3 wrongly", [](auto& b) { b.faults.badChecksumBlock = 3; },
+       Traffic(image, 2) + Block(image, 2) + "N", FailureKind::kChecksumRefused, 3, "2"},
+      {"lower-case digits", [](auto& b) { b.faults.lowerCaseChecksums = true; },
+       "P2" + Block(image, 0) + "N", FailureKind::kChecksumRefused, 1, ""},
+      {"not blank", [](auto& b) { b.epr2 = sim::PatternEprom(EpromType::k27C64); }, "P2",
+       FailureKind::kNotBlank, 0, ""},
+      {"type 7", [](auto& b) { b.faults.typeCharacter = '7'; }, "P2",
+       FailureKind::kUnknownEpromType, 0, ""},
+      {"wrong echo of P", [](auto& b) { b.faults.wrongEcho["P"] = 'X'; }, "P",
+       FailureKind::kWrongEcho, 0, ""},
+      {"wrong echo of 2", [](auto& b) { b.faults.wrongEcho["P2"] = 'P'; }, "P2",
+       FailureKind::kWrongEcho, 0, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    sim::BoardConfig config;
+    config.epr2 = sim::BlankEprom(EpromType::k27C64);
+    c.board(config);
+    const std::string before = config.epr2.contents;
+    EngineRig rig(config);
+
+    const auto result = engine::ProgramEpr2(rig.session(), image, rig.frontEnd());
+
+    EXPECT_EQ(KindOf(result), c.failure);
+    EXPECT_TRUE(rig.Sent() == c.sent) << rig.Sent().size() << " bytes sent";
+    std::string algorithms;
+    for (const Told& t : rig.frontEnd().Of(EventKind::kAlgorithm)) algorithms += t.character;
+    EXPECT_EQ(algorithms, c.algorithms);
+    if (result.Ok()) {
+      EXPECT_EQ(result.Value().blocksProgrammed, c.block);
+      ASSERT_NE(result.Value().type, nullptr);
+      EXPECT_EQ(result.Value().type->name, "27C64");
+      std::string expected = image;
+      expected.resize(8192, '\xFF');
+      EXPECT_TRUE(rig.board().Epr2().contents == expected);
+    } else {
+      EXPECT_EQ(result.Error().block, c.block);
+      // Blocks before the failing one are programmed; none from it on.
+      const std::size_t kept = c.block > 1 ? 64 * static_cast<std::size_t>(c.block - 1) : 0;
+      EXPECT_TRUE(rig.board().Epr2().contents.substr(kept) == before.substr(kept));
+    }
+  }
+}
+
+TEST(EngineProgramEpr2, ProgressIsToldBeforeEachBlockGoes) {
+  EngineRig rig([] {
+    sim::BoardConfig config;
+    config.epr2 = sim::BlankEprom(EpromType::k27C64);
+    return config;
+  }());
+  ASSERT_TRUE(engine::ProgramEpr2(rig.session(), "", rig.frontEnd()).Ok());
+  const std::vector<Told> blocks = rig.frontEnd().Of(EventKind::kBlock);
+  ASSERT_EQ(blocks.size(), 128u);
+  EXPECT_EQ(blocks.front().number, 1);
+  EXPECT_EQ(blocks.back().number, 128);
+  EXPECT_EQ(blocks.back().total, 128);
+  // The lower-case fault's case: an empty image's first block sums to 3FC0.
+  EXPECT_EQ(rig.Sent().substr(2, 65), std::string(64, '\xFF') + "O");
+}
+
+}  // namespace
+}  // namespace zev::test
