@@ -101,7 +101,7 @@ std::string Verify(Exchange& x, const MachImageTable& image, bool board131) {
     if (x.StopRequested()) Fail(Interrupted(Step::kVerification));
   }
   x.Notify({.kind = EventKind::kReadBackDone});
-  const std::string checksum = x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
+  std::string checksum = x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
   if (checksum != MachFinalChecksum(image, board131)) {
     // Every value compared, yet the board summed something else: the device
     // cannot be trusted.

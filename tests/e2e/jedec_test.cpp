@@ -1,5 +1,6 @@
 // The JEDEC conversion on both boards, from a real fuse file to the .MAC
 // image, and that image programmed into the MACH and read back.
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -117,7 +118,12 @@ TEST_P(Jedec, ConvertsARealFuseFileThenProgramsAndReadsItBack) {
   const bool is131 = GetParam() == 131;
   const std::string name = is131 ? "M131" : "M130";
   const std::optional<std::string> jedec = Fixture(name + ".JED");
-  if (!jedec) GTEST_SKIP() << "no " << ZEV_JEDEC_FIXTURES << " beside the project";
+  if (!jedec) {
+    // Continuous integration always has the fixtures: their absence there is a fault.
+    if (std::getenv("CI") != nullptr)
+      FAIL() << "CI is set and " << ZEV_JEDEC_FIXTURES << " is missing";
+    GTEST_SKIP() << "no " << ZEV_JEDEC_FIXTURES << " beside the project";
+  }
   const std::vector<std::string> lines = FuseLines(*jedec);
   ASSERT_EQ(lines.size(), 304u);
   const auto p = ProgrammingOrder(lines);

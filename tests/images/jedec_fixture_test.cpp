@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,7 +63,11 @@ class JedecFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = FixtureFolder();
-    if (!folder_) GTEST_SKIP() << "no shared/fixtures/jedec folder above the tests";
+    if (!folder_) {
+      // Continuous integration always has the fixtures: their absence there is a fault.
+      if (std::getenv("CI") != nullptr) FAIL() << "CI is set and shared/fixtures/jedec is missing";
+      GTEST_SKIP() << "no shared/fixtures/jedec folder above the tests";
+    }
   }
   std::string Text(const char* name) const { return Slurp(*folder_ / name); }
 
