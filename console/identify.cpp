@@ -1,57 +1,73 @@
 #include "console/identify.h"
 
-#include "console/board_waits.h"
+#include <string>
+
 #include "console/console.h"
-#include "link/protocol.h"
+#include "console/front_end.h"
+#include "console/layout.h"
+#include "console/messages.h"
+#include "console/palette.h"
+#include "engine/identify.h"
 
 namespace zev {
+
+namespace {
+
+class IdentifyScreens : public ConsoleFrontEnd {
+ public:
+  using ConsoleFrontEnd::ConsoleFrontEnd;
+
+ protected:
+  void Draw(const engine::Event& event) override {
+    if (event.kind == engine::EventKind::kIdentityAwaited) {
+      BlinkMessage(p_, text::kAwaitingReply);
+    } else if (event.kind == engine::EventKind::kIdentified) {
+      std::string shown(event.bytes);
+      // Only the variant flag remembers the difference, for the rest of the run.
+      if (event.model == engine::BoardModel::k131) {
+        shown = text::kIdentityShownFor131;
+        p_.boardVersion = "V2.00";
+      }
+      TextScreen& s = p_.screen();
+      s.SetColours(colours::kIdentity);
+      s.Locate(layout::kMakerRow, layout::kIdentityColumn);
+      s.PrintBytes(shown);
+    }
+  }
+};
+
+}  // namespace
 
 void ShowCableHint(Program& p) {
   TextScreen& s = p.screen();
   BlinkMessage(p, "");
-  BlinkMessage(p, "DEMANDE D'INTERRUPTION");
-  s.Locate(14, 8);
-  s.PrintLine("VERIFIER LES CABLES L'ALIMENTATION le PORT série ou FAIRE UN RESET");
+  BlinkMessage(p, text::kInterruption);
+  s.Locate(layout::kHintRow, layout::kHintColumn);
+  s.PrintLine(text::kCableHint);
   PressAnyKey(p);
   BlinkMessage(p, "");
-  s.Locate(14, 8);
-  s.PrintLine(std::string(68, ' '));
+  s.Locate(layout::kHintRow, layout::kHintColumn);
+  // Two cells wider than the hint, as it has always been erased.
+  s.PrintLine(std::string(TextLength(text::kCableHint) + 2, ' '));
 }
 
 void IdentifyBoard(Program& p) {
-  FlushReceiveBuffer(p);
-  p.boardReply = std::string(1, protocol::kIdentify);
-  SendAndAwaitReply(p, p.boardReply);
-  if (p.boardReply.empty()) {
-    ShowCableHint(p);
-    p.boardReply = "N";
-    return;
+  IdentifyScreens screens(p);
+  const auto result = engine::Identify(p.board, screens);
+  p.boardReply = result.Ok() ? "O" : "N";
+  if (result.Ok()) return;
+  switch (result.Error().kind) {
+    case engine::FailureKind::kInterrupted:
+      ShowCableHint(p);
+      return;
+    case engine::FailureKind::kWrongSwitch:
+      BlinkMessage(p, text::kSwitchesWrong);
+      ErrorBeep(p);
+      PressAnyKey(p);
+      return;
+    default:
+      ToErrorHandler(result.Error());
   }
-  BlinkMessage(p, "ATTENTE REPONSE");
-  if (!WaitForBytes(p, protocol::kIdentityLength)) {
-    ShowCableHint(p);
-    p.boardReply = "N";
-    return;
-  }
-  std::string identity = ReadExact(p, protocol::kIdentityLength);
-  // A 131 board shows itself as a 130 on the title line; only the variant
-  // flag remembers the difference.
-  if (identity == protocol::kIdentity131) {
-    identity = protocol::kIdentity130;
-    p.boardVersion = "V2.00";
-  }
-  TextScreen& s = p.screen();
-  s.SetColours(11, 7);
-  s.Locate(25, 3);
-  s.PrintBytes(identity);
-  if (ReadExact(p, 1)[0] == protocol::kWrongSwitch) {
-    BlinkMessage(p, " ** ERREUR DE POSITION DES MINI-INTERRUPTEURS DE LA CARTE ** ");
-    ErrorBeep(p);
-    PressAnyKey(p);
-    p.boardReply = "N";
-    return;
-  }
-  p.boardReply = "O";
 }
 
 }  // namespace zev

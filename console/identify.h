@@ -1,5 +1,5 @@
-// Asking the board who it is and whether its switches are right, and the
-// hint that asks the operator to check cables, power and port.
+// The board's identification on the title screen, and the hint that asks
+// the operator to check cables, power and port.
 #pragma once
 
 #include "console/program.h"

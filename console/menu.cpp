@@ -1,10 +1,11 @@
 #include <array>
 
-#include "console/board_waits.h"
 #include "console/console.h"
+#include "console/front_end.h"
 #include "console/identify.h"
 #include "console/main_loop.h"
-#include "link/protocol.h"
+#include "console/messages.h"
+#include "engine/identify.h"
 
 namespace zev {
 
@@ -177,8 +178,8 @@ void DrawMenu(Program& p) {
 EntryPoint RunFrom(Program& p, const Operations& ops, EntryPoint entry) {
   TextScreen& s = p.screen();
   if (entry == EntryPoint::kReturnToMenu) {
-    ReopenLostChannel(p);
-    FlushReceiveBuffer(p);
+    p.board.Link().ReopenIfLost();
+    p.board.Link().Flush();
     p.messageColours = {11, 1};
     s.SetColours(7, 0);
     s.Clear();
@@ -194,14 +195,15 @@ EntryPoint RunFrom(Program& p, const Operations& ops, EntryPoint entry) {
   }
   if (entry != EntryPoint::kRedrawMenu) {
     p.errorHandlerInstalled = true;
-    p.boardReply = std::string(1, protocol::kLinkCheck);
-    SendAndAwaitReply(p, p.boardReply);
-    if (p.boardReply.empty()) {
-      BlinkMessage(p, " DEMANDE D'INTERRUPTION ");
+    ConsoleFrontEnd frontEnd(p);
+    const auto checked = engine::CheckLink(p.board, frontEnd);
+    if (!checked.Ok()) {
+      if (checked.Error().kind != engine::FailureKind::kInterrupted)
+        ToErrorHandler(checked.Error());
+      BlinkMessage(p, text::kInterruptionFramed);
       PressAnyKey(p);
       return EntryPoint::kReturnToMenu;
     }
-    AwaitRepliesWaiting(p);
   }
   s.ResetViewBand();
   p.messageColours = {14, 0};

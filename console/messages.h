@@ -14,6 +14,12 @@ constexpr std::string_view kCableHint =
     "VERIFIER LES CABLES L'ALIMENTATION le PORT série ou FAIRE UN RESET";
 constexpr std::string_view kPressAnyKey = "APPUYER sur une TOUCHE";
 
+// The title screen.
+// A 131 board shows itself as a 130 on the title line.
+constexpr std::string_view kIdentityShownFor131 = "ZEV130 V2.00";
+constexpr std::string_view kSwitchesWrong =
+    " ** ERREUR DE POSITION DES MINI-INTERRUPTEURS DE LA CARTE ** ";
+
 // MACH erase.
 constexpr std::string_view kEraseTitle = " EFFACEMENT DU MACH130 ";
 constexpr std::string_view kErased = "** Le MACH est EFFACE **";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/protocol.h"
 #include "platform/error_number.h"
 
 namespace zev::engine {
@@ -77,6 +78,19 @@ char Exchange::Command(char command) {
 void Exchange::EchoedCommand(char command) {
   const char answer = Command(command);
   if (answer != command) Fail(WrongEcho(command, answer));
+}
+
+void Exchange::SendCheckedBlock(std::string_view bytes, std::string_view checksum, int block) {
+  Send(bytes);
+  std::string echoed = ReadExact(protocol::kChecksumLength, Step::kChecksum);
+  if (echoed != checksum) {
+    Send(protocol::kChecksumBad);
+    Fail({.kind = FailureKind::kChecksumRefused,
+          .step = Step::kChecksum,
+          .received = std::move(echoed),
+          .block = block});
+  }
+  Send(protocol::kChecksumGood);
 }
 
 std::string Exchange::ReadExact(std::size_t n, Step step) {

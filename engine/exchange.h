@@ -54,6 +54,10 @@ class Exchange {
   char Command(char command);
   // As Command, and an answer other than the echo ends the operation.
   void EchoedCommand(char command);
+  // Sends a block of data and reads the board's checksum of it: the expected
+  // one is answered "O"; another "N", and the operation ends (checksum
+  // refused) since a device half written from garbled data must be redone.
+  void SendCheckedBlock(std::string_view bytes, std::string_view checksum, int block);
   // Exactly n bytes; no key ends this wait.
   std::string ReadExact(std::size_t n, Step step);
   // Until n bytes are waiting; a key ends the operation, or the program.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "device/eprom_types.h"
+#include "engine/types.h"
 
 namespace zev::engine {
 
@@ -14,7 +15,7 @@ enum class EventKind {
   kReplyAwaited,         // a one-character reply is awaited
   kReplyArrived,         // and has come
   kIdentityAwaited,      // the identification was acknowledged; the identity is awaited
-  kIdentified,           // bytes: the identity, before the switch character is read
+  kIdentified,           // bytes, model: the identity, before the switch character
   kEpromType,            // type: as the board reported it, nullptr for an unknown character
   kNotBlankReported,     // the board found the EPROM programmed; its address is awaited
   kBlock,                // number of total: a block goes (programming) or is awaited (reading)
@@ -40,6 +41,7 @@ struct Event {
   char character = 0;
   const EpromType* type = nullptr;
   std::string_view bytes{};
+  BoardModel model = BoardModel::k130;  // of kIdentified
 };
 
 class FrontEnd {

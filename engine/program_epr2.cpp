@@ -63,17 +63,7 @@ Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, Fr
     for (int block = 1; block <= total; ++block) {
       const std::string bytes = EpromBlock(image, block);
       x.Notify({.kind = EventKind::kBlock, .number = block, .total = total});
-      x.Send(bytes);
-      const std::string echoed = x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
-      if (echoed != BlockChecksum(bytes)) {
-        // The block did not arrive as sent: the board is told.
-        x.Send(protocol::kChecksumBad);
-        Fail({.kind = FailureKind::kChecksumRefused,
-              .step = Step::kChecksum,
-              .received = echoed,
-              .block = block});
-      }
-      x.Send(protocol::kChecksumGood);
+      x.SendCheckedBlock(bytes, BlockChecksum(bytes), block);
       programming.blocksProgrammed = block;
       if (AwaitBlockResult(x, block) == BlockResult::kFinished) break;
     }

@@ -57,18 +57,7 @@ int SendBlocks(Exchange& x, const MachImageTable& image, bool board131) {
   for (; block <= limit; ++block) {
     x.Notify({.kind = EventKind::kBlock, .number = block, .total = kMachRows});
     const MachBlock values = MachBlockAt(image, board131, block);
-    x.Send(values.bytes);
-    const std::string echoed = x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
-    if (echoed != values.checksum) {
-      // Garbled on the way: the board is told, and a device half written
-      // from bad data must be redone.
-      x.Send(protocol::kChecksumBad);
-      Fail({.kind = FailureKind::kChecksumRefused,
-            .step = Step::kChecksum,
-            .received = echoed,
-            .block = block});
-    }
-    x.Send(protocol::kChecksumGood);
+    x.SendCheckedBlock(values.bytes, values.checksum, block);
     const char reply = x.ReadExact(1, Step::kReply).front();
     if (reply == protocol::kYes) return block;
     if (reply != protocol::kNextBlock) {
@@ -101,7 +90,7 @@ std::string Verify(Exchange& x, const MachImageTable& image, bool board131) {
     if (x.StopRequested()) Fail(Interrupted(Step::kVerification));
   }
   x.Notify({.kind = EventKind::kReadBackDone});
-  const std::string checksum = x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
+  std::string checksum = x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
   if (checksum != MachFinalChecksum(image, board131)) {
     // Every value compared, yet the board summed something else: the device
     // cannot be trusted.

@@ -46,8 +46,8 @@ struct Failure {
   char command = 0;
   std::string received{};
   std::string address{};
-  int block = 0;          // from 1
-  std::size_t cell = 0;   // from 0
+  int block = 0;         // from 1
+  std::size_t cell = 0;  // from 0
   unsigned expected = 0;
   unsigned read = 0;
   bool endsProgram = false;  // interrupted at a wait whose key ends the program
@@ -60,7 +60,7 @@ struct Done {};
 template <typename T>
 class Result {
  public:
-  Result(T value) : outcome_(std::move(value)) {}  // NOLINT: a result reads as its value
+  Result(T value) : outcome_(std::move(value)) {}            // NOLINT: a result reads as its value
   Result(Failure failure) : outcome_(std::move(failure)) {}  // NOLINT
 
   bool Ok() const { return std::holds_alternative<T>(outcome_); }

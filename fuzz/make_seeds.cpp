@@ -132,7 +132,7 @@ std::string Record(const Recording& r) {
   TextScreen screen;
   test::ScriptedKeyboard keys;
   test::SimLine line(board, clock);
-  test::VirtualWaiter inner(clock, keys, line, screen);
+  test::VirtualWaiter inner(clock, keys, line, [&screen] { return screen.Dump(); });
   EventWriter events;
   RecordingKeyboard keyboard(keys, events);
   RecordingWaiter waiter(inner, clock, keys, line, events);

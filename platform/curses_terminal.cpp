@@ -43,7 +43,10 @@ void RequireUsableTerminal() {
     throw std::runtime_error("cannot use this terminal (" + shown + ")");
   }
   const char* address = tigetstr("cup");
-  const bool canPlace = address != nullptr && address != reinterpret_cast<char*>(-1);
+  // terminfo marks a capability the terminal lacks with the address -1.
+  const bool canPlace =
+      address != nullptr &&
+      address != reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
   del_curterm(cur_term);
   if (!canPlace) {
     throw std::runtime_error("cannot use this terminal (" + shown +

@@ -1,9 +1,11 @@
 // The JEDEC conversion on both boards, from a real fuse file to the .MAC
 // image, and that image programmed into the MACH and read back.
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "tests/e2e/e2e_test_support.h"
+#include "tests/support/jedec_fixtures.h"
 
 namespace zev::e2e {
 namespace {
@@ -127,7 +129,7 @@ TEST_P(Jedec, ConvertsARealFuseFileThenProgramsAndReadsItBack) {
   const bool is131 = GetParam() == 131;
   const std::string name = is131 ? "M131" : "M130";
   const std::optional<std::string> jedec = Fixture(name + ".JED");
-  if (!jedec) GTEST_SKIP() << "no " << ZEV_JEDEC_FIXTURES << " beside the project";
+  ZEV_SKIP_WITHOUT_FIXTURES(jedec, ZEV_JEDEC_FIXTURES);
   const std::vector<std::string> lines = FuseLines(*jedec);
   ASSERT_EQ(lines.size(), 304u);
   const auto p = ProgrammingOrder(lines);
@@ -221,7 +223,7 @@ TEST(JedecNames, AFileOfTheLongestNameConverts) {
 TEST_P(Jedec, AFileThatFailsItsChecksIsWrittenOnlyWhenTheOperatorGoesOn) {
   const bool is131 = GetParam() == 131;
   const std::optional<std::string> jedec = Fixture("U1.JED");
-  if (!jedec) GTEST_SKIP() << "no " << ZEV_JEDEC_FIXTURES << " beside the project";
+  ZEV_SKIP_WITHOUT_FIXTURES(jedec, ZEV_JEDEC_FIXTURES);
   Session s({"--model", std::to_string(GetParam())});
   Console& c = s.console;
   s.dir.Write("U1.JED", *jedec);

@@ -52,8 +52,7 @@ class RecordingFrontEnd : public engine::FrontEnd {
 
 class EngineRig {
  public:
-  explicit EngineRig(sim::BoardConfig config = {},
-                     std::optional<Micros> waitLimit = std::nullopt)
+  explicit EngineRig(sim::BoardConfig config = {}, std::optional<Micros> waitLimit = std::nullopt)
       : board_(std::move(config)),
         line_(board_, clock_),
         waiter_(clock_, keys_, line_, [this] { return "sent so far: " + line_.Sent(); }),

@@ -27,9 +27,8 @@ TEST(EngineEraseMach, EachBoardBehaviourGivesItsResultAndWire) {
   const auto none = [](auto&) {};
   const Case kCases[] = {
       {"erased at once", none, none, "", "E", std::nullopt, Step::kCommand, 0},
-      {"erased at the third attempt",
-       [](auto& b) { b.faults.eraseCommandFailures = 2; }, none, "", "EEE", std::nullopt,
-       Step::kCommand, 2},
+      {"erased at the third attempt", [](auto& b) { b.faults.eraseCommandFailures = 2; }, none, "",
+       "EEE", std::nullopt, Step::kCommand, 2},
       {"erased at the last attempt", [](auto& b) { b.faults.eraseCommandFailures = 3; }, none, "",
        "EEEE", std::nullopt, Step::kCommand, 3},
       {"never erased", [](auto& b) { b.faults.eraseCommandFailures = 4; }, none, "", "EEEE",
@@ -77,8 +76,10 @@ TEST(EngineEraseMach, EveryReplyIsAwaitedAndArrives) {
   EngineRig rig;
   ASSERT_TRUE(engine::EraseMach(rig.session(), rig.frontEnd()).Ok());
   // The acknowledgement and the result, each announced and then come.
-  const std::vector<Told> expected = {{EventKind::kReplyAwaited}, {EventKind::kReplyArrived},
-                                      {EventKind::kReplyAwaited}, {EventKind::kReplyArrived}};
+  const std::vector<Told> expected = {{EventKind::kReplyAwaited},
+                                      {EventKind::kReplyArrived},
+                                      {EventKind::kReplyAwaited},
+                                      {EventKind::kReplyArrived}};
   EXPECT_EQ(rig.frontEnd().told, expected);
 }
 

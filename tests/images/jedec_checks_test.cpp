@@ -109,7 +109,7 @@ class JedecChecksOnFixtures : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = test::JedecFixtureFolder();
-    if (!folder_) GTEST_SKIP() << "no shared/fixtures/jedec folder above the tests";
+    ZEV_SKIP_WITHOUT_FIXTURES(folder_, "shared/fixtures/jedec above the tests");
   }
   std::string Text(const char* name) const { return test::Slurp(*folder_ / name); }
 

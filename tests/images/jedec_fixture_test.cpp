@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,7 +41,7 @@ class JedecFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = test::JedecFixtureFolder();
-    if (!folder_) GTEST_SKIP() << "no shared/fixtures/jedec folder above the tests";
+    ZEV_SKIP_WITHOUT_FIXTURES(folder_, "shared/fixtures/jedec above the tests");
   }
   std::string Text(const char* name) const { return test::Slurp(*folder_ / name); }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "console/board_waits.h"
 #include "tests/support/scenario.h"
 
 namespace zev {

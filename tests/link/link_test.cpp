@@ -1,19 +1,48 @@
+// The exchanges every operation is built from, as the console meets them.
 #include <gtest/gtest.h>
 
-#include "console/board_waits.h"
+#include "console/front_end.h"
+#include "engine/exchange.h"
+#include "engine/identify.h"
 #include "tests/support/scenario.h"
 
 namespace zev {
 namespace {
 
+using engine::Step;
 using test::Cells;
 using test::Scenario;
+
+// One command sent through the console's front end: its answer, or the
+// empty text when a key ended the wait.
+std::string SendAndAwaitReply(Program& p, char command) {
+  ConsoleFrontEnd frontEnd(p);
+  engine::Exchange x(p.board, frontEnd);
+  x.Send(command);
+  const std::optional<char> reply = x.AwaitReply(Step::kCommand);
+  return reply ? std::string(1, *reply) : std::string();
+}
+
+std::string ReadExact(Program& p, std::size_t n) {
+  ConsoleFrontEnd frontEnd(p);
+  return engine::Exchange(p.board, frontEnd).ReadExact(n, Step::kData);
+}
+
+// Whether the bytes came (true) or a key ended the wait (false).
+bool WaitForBytes(Program& p, std::size_t n) {
+  ConsoleFrontEnd frontEnd(p);
+  return engine::Run<engine::Done>([&] {
+           engine::Exchange(p.board, frontEnd)
+               .AwaitBytes(n, engine::OnKey::kEndsOperation, Step::kData);
+           return engine::Done{};
+         })
+      .Ok();
+}
 
 TEST(SendAndAwaitReply, TheAnswerReplacesTheCommandAndClearsTheMessageRow) {
   Scenario s;
   s.Start();
-  std::string reply = "?";
-  SendAndAwaitReply(s.program(), reply);
+  const std::string reply = SendAndAwaitReply(s.program(), '?');
   EXPECT_EQ(reply, "?");
   EXPECT_EQ(s.Row(12), std::string(80, ' '));
   EXPECT_EQ(s.screen().Colours(), (ColourPair{7, 0}));
@@ -24,8 +53,7 @@ TEST(SendAndAwaitReply, AKeyAbandonsTheWaitAndLeavesAttenteReponse) {
   s.Start();
   s.line().cut = true;
   s.keys().Press(ExtendedKey(scan::kF1));
-  std::string reply = "?";
-  SendAndAwaitReply(s.program(), reply);
+  const std::string reply = SendAndAwaitReply(s.program(), '?');
   EXPECT_EQ(reply, "");
   EXPECT_EQ(Cells(s.screen(), 12, 32, 46), "ATTENTE REPONSE");
   EXPECT_EQ(s.keys().KeysLeft(), 0u);
@@ -37,8 +65,7 @@ TEST(SendAndAwaitReply, AWaitingAnswerWinsOverAKeyAndTheKeyStays) {
   s.line().cut = true;
   s.line().Inject("x");
   s.keys().PressAt(0, " ");
-  std::string reply = "?";
-  SendAndAwaitReply(s.program(), reply);
+  const std::string reply = SendAndAwaitReply(s.program(), '?');
   EXPECT_EQ(reply, "x");
   EXPECT_EQ(s.keys().KeysLeft(), 1u);
 }
@@ -47,8 +74,7 @@ TEST(SendAndAwaitReply, AStaleCharacterIsTakenAsTheAnswer) {
   Scenario s;
   s.Start();
   s.line().Inject("Z");
-  std::string reply = "?";
-  SendAndAwaitReply(s.program(), reply);
+  const std::string reply = SendAndAwaitReply(s.program(), '?');
   EXPECT_EQ(reply, "Z");
 }
 
@@ -58,7 +84,7 @@ TEST(SendBytes, SendsEveryByteUnchangedAndAddsNothing) {
   const std::string before = s.board().Received();
   const std::string block("\x00\x0D\x1A\xFF\x0A", 5);
   s.line().dropped.clear();
-  SendBytes(s.program(), block);
+  s.program().board.Link().Send(block);
   EXPECT_EQ(s.board().Received().substr(before.size()), block);
 }
 
@@ -69,8 +95,7 @@ TEST(ReadExact, ZeroReturnsAtOnceAndACountWaitsForAllOfIt) {
   EXPECT_EQ(ReadExact(s.program(), 0), "");
   EXPECT_EQ(s.clock().Now(), before);
   s.line().Inject("ab");
-  std::string ack = "S";
-  SendBytes(s.program(), ack);
+  s.program().board.Link().Send("S");
   EXPECT_EQ(ReadExact(s.program(), 5), "abSZE");
 }
 
@@ -90,14 +115,14 @@ TEST(FlushReceiveBuffer, DiscardsOnlyWhatHasArrived) {
   Scenario s(config);
   s.Start();
   s.line().Inject("junk");
-  SendBytes(s.program(), "S");
-  FlushReceiveBuffer(s.program());
-  EXPECT_EQ(BytesWaiting(s.program()), 0u);
+  s.program().board.Link().Send("S");
+  s.program().board.Link().Flush();
+  EXPECT_EQ(s.program().board.Link().BytesWaiting(), 0u);
   // The answer was still on the line and arrives afterwards.
   EXPECT_EQ(ReadExact(s.program(), 1), "S");
 }
 
-TEST(Link, LineErrorsAreRunTimeFailures) {
+TEST(Link, LineErrorsAreTypedFailures) {
   struct Case {
     ErrorNumber number;
   };
@@ -107,13 +132,11 @@ TEST(Link, LineErrorsAreRunTimeFailures) {
     Scenario s;
     s.Start();
     s.line().FailNextRead(c.number);
-    std::string reply = "?";
-    try {
-      SendAndAwaitReply(s.program(), reply);
-      FAIL() << "no failure";
-    } catch (const RuntimeFailure& failure) {
-      EXPECT_EQ(failure.Number(), c.number);
-    }
+    ConsoleFrontEnd frontEnd(s.program());
+    const auto result = engine::CheckLink(s.program().board, frontEnd);
+    ASSERT_FALSE(result.Ok());
+    EXPECT_EQ(result.Error().kind, engine::FailureKind::kLineError);
+    EXPECT_EQ(result.Error().error, c.number);
   }
 }
 

@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/board_waits.h"
+#include "console/front_end.h"
+#include "engine/read_device.h"
 #include "mach/program_mach.h"
 #include "tests/support/checks.h"
 #include "tests/support/scenario.h"
@@ -91,10 +92,10 @@ inline void PressNow(Scenario& s, std::string key) {
 inline std::vector<std::uint8_t> ReadMachThroughLine(sim::BoardConfig config) {
   Scenario s(std::move(config));
   s.Start();
-  SendBytes(s.program(), "LM");
-  const std::string answer = ReadExact(s.program(), 2 + kCells + 4);
-  if (answer.substr(0, 2) != "LM") throw std::logic_error("the board did not echo L and M");
-  return {answer.begin() + 2, answer.begin() + 2 + static_cast<std::ptrdiff_t>(kCells)};
+  ConsoleFrontEnd frontEnd(s.program());
+  const auto reading = engine::ReadMach(s.program().board, frontEnd);
+  if (!reading.Ok() || s.line().Sent() != "LM") throw std::logic_error("the board was not read");
+  return reading.Value().values;
 }
 
 // One programming run: IMAGE.MAC in the store, the keys scripted, a tap on

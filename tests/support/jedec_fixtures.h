@@ -3,6 +3,7 @@
 // test runs in.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +30,16 @@ inline std::optional<std::filesystem::path> JedecFixtureFolder() {
   }
   return std::nullopt;
 }
+
+// Skips the test where the fixtures are missing; continuous integration
+// always has them, so there (CI set) their absence fails it.
+#define ZEV_SKIP_WITHOUT_FIXTURES(found, where)                                               \
+  do {                                                                                        \
+    if (!(found)) {                                                                           \
+      if (std::getenv("CI") != nullptr) FAIL() << "CI is set and " << where << " is missing"; \
+      GTEST_SKIP() << "no " << where;                                                         \
+    }                                                                                         \
+  } while (false)
 
 inline std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

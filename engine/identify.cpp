@@ -1,0 +1,41 @@
+#include "engine/identify.h"
+
+#include "engine/exchange.h"
+#include "link/protocol.h"
+
+namespace zev::engine {
+
+Result<Identity> Identify(Session& session, FrontEnd& frontEnd) {
+  Exchange x(session, frontEnd);
+  return Run<Identity>([&]() -> Result<Identity> {
+    // Leftovers of an earlier exchange must not pass for the acknowledgement.
+    session.Link().Flush();
+    // The acknowledgement's value is not examined.
+    x.Command(protocol::kIdentify);
+    x.Notify({.kind = EventKind::kIdentityAwaited});
+    x.AwaitBytes(protocol::kIdentityLength, OnKey::kEndsOperation, Step::kData);
+    Identity identity;
+    identity.text = x.ReadExact(protocol::kIdentityLength, Step::kData);
+    if (identity.text == protocol::kIdentity131) identity.model = BoardModel::k131;
+    x.Notify({.kind = EventKind::kIdentified, .bytes = identity.text, .model = identity.model});
+    if (x.ReadExact(1, Step::kReply).front() == protocol::kWrongSwitch) {
+      Fail({.kind = FailureKind::kWrongSwitch, .step = Step::kReply});
+    }
+    return identity;
+  });
+}
+
+Result<Done> CheckLink(Session& session, FrontEnd& frontEnd) {
+  Exchange x(session, frontEnd);
+  return Run<Done>([&]() -> Result<Done> {
+    x.Command(protocol::kLinkCheck);
+    // Every reply already waiting, and those that come meanwhile up to one
+    // second of the line, each taken as a reply.
+    for (std::size_t left = kOneSecondOfLine; left > 0 && x.BytesWaiting() > 0; --left) {
+      x.AwaitReply(Step::kReply);
+    }
+    return Done{};
+  });
+}
+
+}  // namespace zev::engine

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Checks the formatting of every C++ file against .clang-format, and runs
+# clang-tidy with the build's compile database (build/compile_commands.json,
+# made by scripts/build.sh) on the product libraries. Exits non-zero on a
+# finding.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+clang-format --dry-run --Werror "${sources[@]}"
+
+[ -f build/compile_commands.json ] || scripts/build.sh >/dev/null
+product=(platform device formats link engine console chooser images eprom mach sim zevprog zevboard)
+mapfile -t units < <(git ls-files "${product[@]/%//*.cpp}")
+# The database is the compiler's; clang-tidy need not know all of its warning options.
+run-clang-tidy -quiet -p build -j"$(nproc)" -extra-arg=-Wno-unknown-warning-option "${units[@]}" >build/clang-tidy.log 2>&1 || {
+  grep -E 'warning:|error:' build/clang-tidy.log | sort -u >&2
+  exit 1
+}
+echo "lint: clean (${#sources[@]} files formatted, ${#units[@]} units tidy)"
