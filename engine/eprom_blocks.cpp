@@ -23,6 +23,13 @@ std::string EpromBlock(std::string_view image, int blockNumber) {
   return block;
 }
 
+std::optional<std::size_t> FirstLostByte(std::string_view image, std::size_t size) {
+  if (image.size() <= size) return std::nullopt;
+  const std::size_t first = image.find_first_not_of(kErasedByte, size);
+  if (first == std::string_view::npos) return std::nullopt;
+  return first;
+}
+
 std::string BlockChecksum(std::string_view block) {
   unsigned long sum = 0;
   for (char byte : block) sum += static_cast<unsigned char>(byte);

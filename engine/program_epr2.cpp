@@ -38,7 +38,8 @@ BlockResult AwaitBlockResult(Exchange& x, int block) {
 
 }  // namespace
 
-Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, FrontEnd& frontEnd) {
+Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, FrontEnd& frontEnd,
+                                    Oversize oversize) {
   Exchange x(session, frontEnd);
   return Run<Epr2Programming>([&]() -> Result<Epr2Programming> {
     x.EchoedCommand(protocol::kProgram);
@@ -58,6 +59,16 @@ Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, Fr
       Fail({.kind = FailureKind::kNotBlank, .step = Step::kReply});
     }
     x.ReadExact(1, Step::kReply);  // the board's last word before the blocks carries nothing
+    if (const auto lost = FirstLostByte(image, programming.type->size);
+        lost && oversize == Oversize::kRefuse) {
+      // The board now takes blocks; a refused checksum is its one way back
+      // to idle, and an erased block programs nothing even were it taken.
+      const std::string erased = EpromBlock("", 1);
+      x.Send(erased);
+      x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
+      x.Send(protocol::kChecksumBad);
+      Fail({.kind = FailureKind::kImageTooLarge, .step = Step::kReply, .cell = *lost});
+    }
 
     const int total = programming.type->ProgramBlocks();
     for (int block = 1; block <= total; ++block) {

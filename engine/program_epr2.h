@@ -17,12 +17,20 @@ struct Epr2Programming {
   int blocksProgrammed = 0;  // fewer than the type's when the board said it was done
 };
 
+// What becomes of an image longer than the EPROM the board reports: cut to
+// its size (the console's way), or refused when the cut would lose a byte
+// that is not erased.
+enum class Oversize { kCut, kRefuse };
+
 // The image is sent from its first byte, completed with 255 or cut to the
 // EPROM's size. Fails: interrupted (kCommand at "P" and "2"), wrong echo,
 // unknown EPROM type, not blank, checksum refused (the block; "N" has been
-// sent), block failed (the board's "0"). No other wait ends by a key.
+// sent), block failed (the board's "0"), image too large (kRefuse: the board's
+// run is ended as a refused checksum ends it, after an erased block, so
+// nothing is programmed). No other wait ends by a key.
 // Events: the type, kBlock before each block goes, kAlgorithm per
 // algorithm character (and the "0" of a failure).
-Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, FrontEnd& frontEnd);
+Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, FrontEnd& frontEnd,
+                                    Oversize oversize = Oversize::kCut);
 
 }  // namespace zev::engine

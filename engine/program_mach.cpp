@@ -2,6 +2,7 @@
 
 #include "engine/exchange.h"
 #include "engine/mach_blocks.h"
+#include "engine/verify_mach.h"
 #include "link/protocol.h"
 
 namespace zev::engine {
@@ -70,37 +71,6 @@ int SendBlocks(Exchange& x, const MachImageTable& image, bool board131) {
   return block - 1;
 }
 
-std::string Verify(Exchange& x, const MachImageTable& image, bool board131) {
-  x.Notify({.kind = EventKind::kVerificationStarted});
-  x.EchoedCommand(protocol::kRead);
-  // The read-back goes the same way whatever protection was asked for.
-  x.EchoedCommand(protocol::kDeviceMach);
-  x.Notify({.kind = EventKind::kReadBackStarted});
-  for (std::size_t q = 0; q < kMachCells; ++q) {
-    x.Notify({.kind = EventKind::kVerifying, .number = static_cast<int>(q)});
-    const auto read = static_cast<unsigned char>(x.ReadExact(1, Step::kVerification).front());
-    const unsigned expected = MachExpectedValue(image, board131, q);
-    if (read != expected) {
-      Fail({.kind = FailureKind::kVerificationMismatch,
-            .step = Step::kVerification,
-            .cell = q,
-            .expected = expected,
-            .read = read});
-    }
-    if (x.StopRequested()) Fail(Interrupted(Step::kVerification));
-  }
-  x.Notify({.kind = EventKind::kReadBackDone});
-  std::string checksum = x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
-  if (checksum != MachFinalChecksum(image, board131)) {
-    // Every value compared, yet the board summed something else: the device
-    // cannot be trusted.
-    Fail({.kind = FailureKind::kFinalChecksumDiffers,
-          .step = Step::kChecksum,
-          .received = checksum});
-  }
-  return checksum;
-}
-
 }  // namespace
 
 Result<MachProgramming> ProgramMach(Session& session, const MachImageTable& image, BoardModel model,
@@ -122,7 +92,7 @@ Result<MachProgramming> ProgramMach(Session& session, const MachImageTable& imag
     x.Notify({.kind = EventKind::kGoAhead});
     MachProgramming programming;
     programming.blocks = SendBlocks(x, image, board131);
-    programming.checksum = Verify(x, image, board131);
+    programming.checksum = ReadBack(x, image, board131);
     return programming;
   });
 }

@@ -25,6 +25,7 @@ enum class FailureKind {
   kNotErased,             // every erase attempt failed
   kVerificationMismatch,  // cell, expected, read
   kFinalChecksumDiffers,  // received: the board's sum
+  kImageTooLarge,         // cell: the first byte past the EPROM's end that is not erased
   kLineError,             // error, detail: as the platform raised it
 };
 

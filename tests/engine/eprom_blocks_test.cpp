@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zev {
 using engine::BlockChecksum;
 using engine::EpromBlock;
+using engine::FirstLostByte;
 using engine::ReadEpromImage;
 namespace {
 
@@ -73,6 +75,26 @@ TEST(ReadEpromImage, ReadsNoFurtherThanTheLargestEprom) {
   for (std::size_t n : file.requests) asked += n;
   EXPECT_LE(asked, 32768u);
   EXPECT_EQ(EpromBlock(image, 512), data.substr(32704, 64));
+}
+
+TEST(FirstLostByte, OnlyBytesPastTheSizeThatAreNotErasedCount) {
+  struct Case {
+    const char* name;
+    std::string image;
+    std::optional<std::size_t> lost;
+  };
+  const std::string data(8192, '\x12');
+  const Case kCases[] = {
+      {"exactly the size", data, std::nullopt},
+      {"shorter", data.substr(0, 100), std::nullopt},
+      {"longer, erased past the end", data + std::string(8192, '\xFF'), std::nullopt},
+      {"longer, a byte past the end", data + std::string(10, '\xFF') + std::string(1, '\0'), 8202},
+      {"the first byte past the end", data + "\xFE", 8192},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FirstLostByte(c.image, 8192), c.lost);
+  }
 }
 
 }  // namespace

@@ -110,5 +110,41 @@ TEST(EngineProgramEpr2, ProgressIsToldBeforeEachBlockGoes) {
   EXPECT_EQ(rig.Sent().substr(2, 65), std::string(64, '\xFF') + "O");
 }
 
+TEST(EngineProgramEpr2, AnImageTooLargeForTheEpromIsCutOrRefusedAsAsked) {
+  // 16 KiB on a 27C64: byte 9000 would be lost.
+  std::string image(16384, '\xFF');
+  image.replace(0, 1000, Image(1000));
+  image[9000] = '\x5A';
+  sim::BoardConfig config;
+  config.epr2 = sim::BlankEprom(EpromType::k27C64);
+
+  {
+    SCOPED_TRACE("refused");
+    EngineRig rig(config);
+    const auto result =
+        engine::ProgramEpr2(rig.session(), image, rig.frontEnd(), engine::Oversize::kRefuse);
+    ASSERT_EQ(KindOf(result), FailureKind::kImageTooLarge);
+    EXPECT_EQ(result.Error().cell, 9000u);
+    // An erased block answered "N": the board is back to idle and holds no byte of the image.
+    EXPECT_TRUE(rig.Sent() == "P2" + std::string(64, '\xFF') + "N");
+    EXPECT_TRUE(rig.board().Idle());
+    EXPECT_TRUE(rig.board().Epr2().contents == std::string(8192, '\xFF'));
+  }
+  {
+    SCOPED_TRACE("cut");
+    EngineRig rig(config);
+    ASSERT_TRUE(engine::ProgramEpr2(rig.session(), image, rig.frontEnd()).Ok());
+    EXPECT_TRUE(rig.board().Epr2().contents == image.substr(0, 8192));
+  }
+  {
+    SCOPED_TRACE("refused, but only erased bytes lie past the end");
+    image[9000] = '\xFF';
+    EngineRig rig(config);
+    ASSERT_TRUE(
+        engine::ProgramEpr2(rig.session(), image, rig.frontEnd(), engine::Oversize::kRefuse).Ok());
+    EXPECT_TRUE(rig.board().Epr2().contents == image.substr(0, 8192));
+  }
+}
+
 }  // namespace
 }  // namespace zev::test

@@ -1,0 +1,31 @@
+#include "engine/verify_eprom.h"
+
+namespace zev::engine {
+
+namespace {
+
+constexpr unsigned kErased = 0xFF;
+
+}  // namespace
+
+Result<EpromReading> VerifyEprom(Session& session, Socket socket, std::string_view image,
+                                 FrontEnd& frontEnd) {
+  Result<EpromReading> reading = ReadEprom(session, socket, frontEnd);
+  if (!reading.Ok()) return reading;
+  const std::string& bytes = reading.Value().bytes;
+  for (std::size_t address = 0; address < bytes.size(); ++address) {
+    const unsigned read = static_cast<unsigned char>(bytes[address]);
+    const unsigned expected =
+        address < image.size() ? static_cast<unsigned char>(image[address]) : kErased;
+    if (read != expected) {
+      return Failure{.kind = FailureKind::kVerificationMismatch,
+                     .step = Step::kData,
+                     .cell = address,
+                     .expected = expected,
+                     .read = read};
+    }
+  }
+  return reading;
+}
+
+}  // namespace zev::engine

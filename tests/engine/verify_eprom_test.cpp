@@ -1,0 +1,67 @@
+#include "engine/verify_eprom.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/engine_rig.h"
+
+namespace zev::test {
+namespace {
+
+using engine::FailureKind;
+using engine::Socket;
+using sim::EpromType;
+
+// zevboard's pattern: byte i = (7 i + 3) mod 256.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((7 * i + 3) % 256);
+  return bytes;
+}
+
+TEST(EngineVerifyEprom, TheEpromAgainstTheImageAsProgrammingWouldLeaveIt) {
+  const std::string pattern = Pattern(8192);
+  struct Case {
+    const char* name;
+    std::string image;
+    std::optional<std::size_t> mismatch;
+    unsigned expected = 0;
+    unsigned read = 0;
+  };
+  std::string oneOff = pattern;
+  oneOff[4097] = '\x00';  // the EPROM holds (7 * 4097 + 3) mod 256 = 0x0A there
+  const Case kCases[] = {
+      {"the same bytes", pattern, std::nullopt},
+      {"longer, only the EPROM's part compared", pattern + "\x01\x02", std::nullopt},
+      {"one byte differs", oneOff, 4097, 0x00, 0x0A},
+      // Past a short image the EPROM must be erased; byte 100 holds 0xBF.
+      {"shorter: 255 expected past its end", pattern.substr(0, 100), 100, 0xFF, 0xBF},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    sim::BoardConfig config;
+    config.epr1 = sim::PatternEprom(EpromType::k27C64);
+    EngineRig rig(config);
+    const auto result = engine::VerifyEprom(rig.session(), Socket::kEpr1, c.image, rig.frontEnd());
+    EXPECT_EQ(rig.Sent(), "L1");
+    if (!c.mismatch) {
+      ASSERT_TRUE(result.Ok());
+      EXPECT_TRUE(result.Value().bytes == pattern);
+      continue;
+    }
+    ASSERT_EQ(KindOf(result), FailureKind::kVerificationMismatch);
+    EXPECT_EQ(result.Error().cell, *c.mismatch);
+    EXPECT_EQ(result.Error().expected, c.expected);
+    EXPECT_EQ(result.Error().read, c.read);
+  }
+}
+
+TEST(EngineVerifyEprom, AReadingThatFailsIsTheFailure) {
+  sim::BoardConfig config;
+  config.switchWrong = true;
+  EngineRig rig(config);
+  const auto result = engine::VerifyEprom(rig.session(), Socket::kEpr2, "", rig.frontEnd());
+  EXPECT_EQ(KindOf(result), FailureKind::kWrongSwitch);
+}
+
+}  // namespace
+}  // namespace zev::test
