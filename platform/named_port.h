@@ -1,0 +1,38 @@
+// Opening the board's port by the name a command line gives it. This is the
+// one place a name becomes a port: "1" to "4" are the console's ports, any
+// other name a device path.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/posix_serial_port.h"
+#include "platform/serial_link.h"
+#include "platform/time.h"
+#include "platform/waiter.h"
+
+namespace zev {
+
+// Raises RuntimeFailure as opening the device does (24, 68, 70).
+std::unique_ptr<SerialLink> OpenPortByName(const std::string& name, const Clock& clock,
+                                           Waiter& waiter, SerialWatch* watch);
+
+// The device a name stands for: the console's port n ($ZEV_COM<n>, else
+// /dev/ttyS<n-1>) or the name itself.
+std::string PortDevice(const std::string& name);
+
+class NamedPortOpener : public SerialOpener {
+ public:
+  NamedPortOpener(const Clock& clock, Waiter& waiter, SerialWatch* watch)
+      : clock_(clock), waiter_(waiter), watch_(watch) {}
+  std::unique_ptr<SerialLink> Open(const std::string& name) override {
+    return OpenPortByName(name, clock_, waiter_, watch_);
+  }
+
+ private:
+  const Clock& clock_;
+  Waiter& waiter_;
+  SerialWatch* watch_;
+};
+
+}  // namespace zev

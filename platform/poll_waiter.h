@@ -1,0 +1,36 @@
+// The wait of a program without a terminal: poll() on one board's port and
+// on the stop signals' pipe, until the bytes asked for, a deadline or a
+// signal. One waiter per port, so boards can be served in threads of their
+// own; a signal ends every wait with ProgramExit. Keys never come.
+#pragma once
+
+#include <optional>
+
+#include "platform/posix_serial_port.h"
+#include "platform/stop_signals.h"
+#include "platform/time.h"
+#include "platform/waiter.h"
+
+namespace zev {
+
+class PollWaiter : public Waiter, public SerialWatch {
+ public:
+  PollWaiter(const Clock& clock, const StopSignals& signals) : clock_(clock), signals_(signals) {}
+  PollWaiter(const PollWaiter&) = delete;
+  PollWaiter& operator=(const PollWaiter&) = delete;
+
+  void Wait(WakeOn wake, std::optional<Micros> deadline) override;
+  // A board that never stops sending still lets a signal through.
+  void Yield() override { signals_.ThrowIfReceived(); }
+  void Watch(PosixSerialPort* port) override { port_ = port; }
+
+ private:
+  // Sleeps in poll() until the port or the pipe has news, or `until`.
+  void Block(Micros now, std::optional<Micros> until);
+
+  const Clock& clock_;
+  const StopSignals& signals_;
+  PosixSerialPort* port_ = nullptr;
+};
+
+}  // namespace zev

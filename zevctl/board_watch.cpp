@@ -1,0 +1,55 @@
+#include "zevctl/board_watch.h"
+
+namespace zev::ctl {
+
+using engine::EventKind;
+
+void BoardWatch::Begin(const Work& work) {
+  work_ = work;
+  progress_ = {work.operation, 0, work.total, work.unit, "", clock_.Now()};
+  Show();
+}
+
+void BoardWatch::Show() { display_.Update(slot_, progress_); }
+
+void BoardWatch::OnEvent(const engine::Event& event) {
+  switch (event.kind) {
+    case EventKind::kIdentified:
+      identity_ = std::string(event.bytes);
+      return;
+    case EventKind::kEpromType:
+      type_ = event.type;
+      if (work_.total == 0 && event.type != nullptr) progress_.total = event.type->size;
+      break;
+    case EventKind::kBlock:
+      progress_.done = static_cast<std::size_t>(event.number - 1) * work_.blockUnits;
+      progress_.note.clear();
+      break;
+    case EventKind::kBlockData:
+      progress_.done = static_cast<std::size_t>(event.number) * work_.blockUnits;
+      break;
+    case EventKind::kValue:
+      progress_.done = static_cast<std::size_t>(event.number) + 1;
+      break;
+    case EventKind::kVerifying:
+      progress_.done = work_.readBackBase + static_cast<std::size_t>(event.number);
+      break;
+    case EventKind::kReadBackDone:
+      progress_.done = progress_.total;
+      break;
+    case EventKind::kEraseAttemptFailed:
+      progress_.note = "an erase attempt failed";
+      break;
+    case EventKind::kSwitchReminder:
+      progress_.note = "set the board's switch";
+      break;
+    case EventKind::kGoAhead:
+      progress_.note.clear();
+      break;
+    default:
+      return;
+  }
+  Show();
+}
+
+}  // namespace zev::ctl

@@ -1,0 +1,25 @@
+// zevctl's command line, read with CLI11: the request, or what to print and
+// the exit status when there is nothing to run (help, version, a usage error).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zevctl/request.h"
+
+namespace zev::ctl {
+
+constexpr const char* kVersion = "zevctl 1.0.0";
+
+struct CommandLine {
+  std::optional<Request> request;
+  int status = 0;
+  std::string out;  // for standard output: help, version
+  std::string err;  // for standard error: the usage error
+};
+
+// `args` without the program's name.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace zev::ctl

@@ -1,0 +1,25 @@
+// The file a command works on, read and checked once before any board is
+// asked, so that a file fault never reaches a board and every board of a
+// run gets the same bytes.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "zevctl/request.h"
+
+namespace zev::ctl {
+
+struct Input {
+  std::string name;  // as the command line gave it
+  ImageFormat format = ImageFormat::kRaw;
+  std::string bytes;   // the file's (empty for a file still to be written)
+  std::string sha256;  // of `bytes`
+  std::string eprom;   // an EPROM image: the bytes decoded
+};
+
+// Throws Refused for a usage or file fault, RuntimeFailure when the file
+// cannot be read. The file written by read and convert is only named here.
+Input PrepareInput(const Request& request);
+
+}  // namespace zev::ctl

@@ -1,0 +1,105 @@
+#include "zevctl/mach_image.h"
+
+#include <algorithm>
+#include <span>
+
+#include "images/jedec.h"
+#include "images/jedec_image.h"
+#include "images/mac_layout.h"
+#include "mach/mac_loader.h"
+#include "zevctl/outcome.h"
+
+namespace zev::ctl {
+
+namespace {
+
+// A file already in memory, read as the console reads one from the disk.
+class BytesFile : public InputFile {
+ public:
+  explicit BytesFile(std::string_view bytes) : bytes_(bytes) {}
+  std::string Read(std::size_t n) override {
+    const std::string_view taken = bytes_.substr(0, n);
+    bytes_.remove_prefix(taken.size());
+    return std::string(taken);
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+bool Is131(engine::BoardModel model) { return model == engine::BoardModel::k131; }
+
+std::string FailedChecks(const std::vector<JedecCheck>& checks) {
+  std::string names;
+  for (const JedecCheck& check : checks) {
+    if (check.passed) continue;
+    if (!names.empty()) names += ", ";
+    names += check.Name();
+  }
+  return names;
+}
+
+// Loaded as the console loads the file it picked: the header checked
+// against the board's model, then the body into the table.
+void LoadMac(std::string_view file, engine::BoardModel model, MachImageTable& table) {
+  BytesFile bytes(file);
+  if (!MacHeaderAccepted(bytes.Read(kMacHeaderLength), Is131(model))) {
+    throw Refused{{ExitStatus::kWrongBoard, "wrong_model", "image",
+                   "the .MAC file is not an image for a " +
+                       std::string(MacSignature(Is131(model))) + "board"}};
+  }
+  LoadMacBody(bytes, Is131(model), table);
+}
+
+}  // namespace
+
+Conversion ConvertJedecFile(std::string_view file, engine::BoardModel model, bool protect) {
+  BytesFile bytes(file);
+  const std::string text = ReadJedecText(bytes);
+  std::vector<std::uint16_t> cells(kConvertedCellCount);
+  const ConvertedCells converted = std::span(cells).first<kConvertedCellCount>();
+  AnalyseFuses(FuseLinesOf(text), converted);
+  return {ConvertedMacFile(converted, Is131(model), protect), CheckJedec(text, Is131(model))};
+}
+
+void RequirePassed(const std::vector<JedecCheck>& checks, bool force) {
+  if (force || AllChecksPassed(checks)) return;
+  throw Refused{{ExitStatus::kFile, "jedec_check_failed", "JEDEC check",
+                 FailedChecks(checks) + " failed (--force goes on all the same)"}};
+}
+
+MachImage MachImageFor(std::string_view file, ImageFormat format, engine::BoardModel model,
+                       bool protect, bool force) {
+  MachImage image;
+  if (format == ImageFormat::kMac) {
+    LoadMac(file, model, *image.table);
+    return image;
+  }
+  if (format != ImageFormat::kJedec) {
+    throw Refused{{ExitStatus::kUsage, "usage", "file", "a MACH takes a .MAC or a .JED file"}};
+  }
+  const Conversion conversion = ConvertJedecFile(file, model, protect);
+  image.checks = conversion.checks;
+  RequirePassed(conversion.checks, force);
+  LoadMac(conversion.mac, model, *image.table);
+  return image;
+}
+
+std::string MacFileOfReading(const std::vector<std::uint8_t>& values, engine::BoardModel model,
+                             bool protect) {
+  std::vector<std::uint16_t> cells(kMachCells);
+  for (std::size_t q = 0; q < kMachCells; ++q) cells[q] = MachReadCell(values[q], Is131(model));
+  if (Is131(model)) return MacHeader131(protect) + Build131Body(cells);
+  return std::string(kMacHeader130) + Build130Body(cells);
+}
+
+std::string CheckLine(const JedecCheck& check) {
+  std::string line = std::string(check.Name()) + ": " + (check.passed ? "ok" : "FAILED");
+  if (!check.fileSays.empty() || !check.computed.empty()) {
+    line += ", file says " + (check.fileSays.empty() ? std::string("nothing") : check.fileSays) +
+            ", computed " + check.computed;
+  }
+  return line;
+}
+
+}  // namespace zev::ctl

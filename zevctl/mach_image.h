@@ -1,0 +1,49 @@
+// The MACH images zevctl programs, verifies and writes, the console's way:
+// a .MAC file loaded for the board's model, a JEDEC file checked and
+// converted in memory, and the .MAC file of a device read back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/mach_geometry.h"
+#include "engine/types.h"
+#include "images/jedec_checks.h"
+#include "zevctl/request.h"
+
+namespace zev::ctl {
+
+struct Conversion {
+  std::string mac;  // the whole .MAC file
+  std::vector<JedecCheck> checks;
+};
+
+// The JEDEC file as the console converts it: read up to the checksum behind
+// its end of transmission, checked, converted for the model.
+Conversion ConvertJedecFile(std::string_view file, engine::BoardModel model, bool protect);
+
+// Throws Refused (a file error) naming the checks that failed, unless `force`.
+void RequirePassed(const std::vector<JedecCheck>& checks, bool force);
+
+struct MachImage {
+  std::unique_ptr<MachImageTable> table = std::make_unique<MachImageTable>();
+  std::optional<std::vector<JedecCheck>> checks;  // of a JEDEC file
+};
+
+// The table a programming run or a verification takes. Throws Refused: a
+// .MAC of the other model (wrong board); a JEDEC file that fails a check,
+// unless `force` (a file error); any other format (a usage error).
+MachImage MachImageFor(std::string_view file, ImageFormat format, engine::BoardModel model,
+                       bool protect, bool force);
+
+// The .MAC file of 4392 values read from a device, in the model's layout.
+std::string MacFileOfReading(const std::vector<std::uint8_t>& values, engine::BoardModel model,
+                             bool protect);
+
+// "fuse checksum: file says 1234, computed 5678".
+std::string CheckLine(const JedecCheck& check);
+
+}  // namespace zev::ctl

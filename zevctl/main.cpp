@@ -1,0 +1,23 @@
+// zevctl: every board operation from the command line, for scripts, build
+// servers and production benches. See --help.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "zevctl/command_line.h"
+#include "zevctl/run.h"
+
+int main(int argc, char** argv) {
+  const zev::ctl::CommandLine line =
+      zev::ctl::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  std::fputs(line.out.c_str(), stdout);
+  std::fputs(line.err.c_str(), stderr);
+  if (!line.request) return line.status;
+  try {
+    return zev::ctl::Run(*line.request);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "zevctl: %s\n", failure.what());
+    return 4;
+  }
+}

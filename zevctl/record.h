@@ -1,0 +1,25 @@
+// The record of one operation on one board, as --json prints it and --log
+// appends it: one JSON object on one line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/time.h"
+#include "zevctl/outcome.h"
+
+namespace zev::ctl {
+
+struct RecordContext {
+  std::string time;                 // RFC 3339, UTC, when the operation started
+  std::optional<std::string> port;  // none for the commands without a board
+  std::string command;              // "program mach"
+  double seconds = 0;               // how long it took
+};
+
+std::string RecordLine(const RecordContext& context, const Outcome& outcome);
+
+// Seconds since the epoch as RFC 3339 in UTC, to the second: 2026-12-24T16:30:52Z.
+std::string Rfc3339(long long secondsSinceEpoch);
+
+}  // namespace zev::ctl

@@ -1,0 +1,39 @@
+// What the command line asks of zevctl: one command, its device and files,
+// the boards to run it on and how to report.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/types.h"
+#include "platform/time.h"
+
+namespace zev::ctl {
+
+enum class Command { kIdentify, kRead, kBlank, kProgram, kVerify, kErase, kConvert, kCheck };
+
+// How an image file is written; the extension says it, or --format.
+enum class ImageFormat { kRaw, kIntelHex, kSRecord, kMac, kJedec };
+
+struct Request {
+  Command command = Command::kIdentify;
+  engine::Device device = engine::Device::kEpr1;
+  std::string file;                  // "-" is standard input or output
+  std::optional<std::string> image;  // convert: the .MAC to write
+  std::vector<std::string> ports;    // at least one for the board commands
+  Micros timeout = 5 * kMicrosPerSecond;
+  std::optional<ImageFormat> format;  // --format
+  bool quiet = false;
+  bool json = false;
+  std::optional<std::string> log;
+  bool force = false;
+  bool protect = false;
+  std::optional<engine::BoardModel> model;  // convert, check: no board needed
+  std::string words;                        // the command as typed: "program mach"
+};
+
+// Whether the command talks to a board.
+bool NeedsBoard(const Request& request);
+
+}  // namespace zev::ctl
