@@ -16,9 +16,9 @@
 namespace zev::e2e {
 
 struct CtlSetup {
-  std::string input;                                             // standard input, then its end
-  bool errorOnTerminal = false;                                  // standard error a pseudo-terminal
-  std::vector<std::pair<std::string, std::string>> environment;  // added to the caller's
+  std::string input{};  // standard input, then its end
+  bool errorOnTerminal = false;  // standard error a pseudo-terminal
+  std::vector<std::pair<std::string, std::string>> environment{};  // added to the caller's
 };
 
 struct CtlResult {

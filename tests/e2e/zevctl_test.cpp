@@ -1,57 +1,22 @@
 // zevctl against zevboard, both models: every command to success and to its
 // main failure, the exit statuses, the result lines, JSON and the log.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/e2e_test_support.h"
-#include "tests/e2e/zevctl_process.h"
+#include "tests/e2e/zevctl_bench.h"
 
 namespace zev::e2e {
 namespace {
-
-using json = nlohmann::json;
 
 // zevboard's patterned MACH: value i = (7 i + 3) mod 16. A period of 16 sums
 // to 120; 4392 = 274 x 16 + 8, and the first 8 values sum to 60: 32940 = 80AC.
 constexpr const char* kMachPatternSum = "80AC";
 // 128 periods of a permutation of 0..255: 128 x 32640 = 0x3FC000.
 constexpr const char* kEpromPatternSum = "C000";
-
-// Boards in directories of their own, and zevctl run in another.
-class Bench {
- public:
-  explicit Bench(int model = 130) : model_(model) {}
-
-  // A board of the bench's model with these options; its link.
-  std::string Board(const std::vector<std::string>& options = {}) {
-    dirs_.push_back(std::make_unique<TempDir>());
-    std::vector<std::string> all = {"--model", std::to_string(model_)};
-    all.insert(all.end(), options.begin(), options.end());
-    boards_.push_back(std::make_unique<BoardProcess>(dirs_.back()->Path(), all));
-    return boards_.back()->Link();
-  }
-  CtlResult Run(const std::vector<std::string>& args, const CtlSetup& setup = {}) {
-    return RunZevctl(work.Path(), args, setup);
-  }
-
-  TempDir work;
-
- private:
-  int model_;
-  std::vector<std::unique_ptr<TempDir>> dirs_;
-  std::vector<std::unique_ptr<BoardProcess>> boards_;
-};
-
-testing::AssertionResult Ended(const CtlResult& result, int code) {
-  if (result.status == ExitStatus{code, 0}) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << Describe(result.status) << ", expected exit code " << code
-                                     << "\nstdout: " << result.out << "\nstderr: " << result.err;
-}
 
 class Zevctl : public testing::TestWithParam<int> {
  protected:
