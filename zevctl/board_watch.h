@@ -16,7 +16,7 @@ namespace zev::ctl {
 
 // How an operation's events count towards its total.
 struct Work {
-  std::string operation;
+  std::string operation{};
   std::size_t total = 0;  // 0: the EPROM's size, once the board reports it
   std::string unit{};
   std::size_t blockUnits = 0;    // per block of kBlock events
@@ -43,11 +43,11 @@ class BoardWatch : public engine::FrontEnd {
   void Show();
 
   ProgressDisplay& display_;
-  std::size_t slot_;
+  std::size_t slot_{};
   const Clock& clock_;
   Work work_;
   Progress progress_;
-  std::string identity_;
+  std::string identity_{};
   const EpromType* type_ = nullptr;
 };
 

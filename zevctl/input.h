@@ -11,11 +11,11 @@
 namespace zev::ctl {
 
 struct Input {
-  std::string name;  // as the command line gave it
+  std::string name{};  // as the command line gave it
   ImageFormat format = ImageFormat::kRaw;
-  std::string bytes;   // the file's (empty for a file still to be written)
-  std::string sha256;  // of `bytes`
-  std::string eprom;   // an EPROM image: the bytes decoded
+  std::string bytes{};   // the file's (empty for a file still to be written)
+  std::string sha256{};  // of `bytes`
+  std::string eprom{};   // an EPROM image: the bytes decoded
 };
 
 // Throws Refused for a usage or file fault, RuntimeFailure when the file

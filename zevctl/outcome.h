@@ -25,16 +25,16 @@ enum class ExitStatus : int {
 struct Outcome {
   int status = 0;  // an ExitStatus, or 128 + a signal
   std::string result = "ok";
-  std::string what;     // what failed: "verification", "port", ...
-  std::string detail;   // "cell 1207 is 5, expected 7"
-  std::string summary;  // the result line on success
+  std::string what{};     // what failed: "verification", "port", ...
+  std::string detail{};   // "cell 1207 is 5, expected 7"
+  std::string summary{};  // the result line on success
   // The record's facts, as far as the command got.
-  std::string identity;
-  std::string checksum;
-  std::optional<std::string> fileName;
-  std::optional<std::string> fileSha256;
-  std::optional<std::size_t> imageSize;
-  std::optional<std::vector<JedecCheck>> jedecChecks;
+  std::string identity{};
+  std::string checksum{};
+  std::optional<std::string> fileName{};
+  std::optional<std::string> fileSha256{};
+  std::optional<std::size_t> imageSize{};
+  std::optional<std::vector<JedecCheck>> jedecChecks{};
 
   bool Ok() const { return status == 0; }
 };
@@ -42,9 +42,9 @@ struct Outcome {
 // A failure of the command: its status, name, what and detail.
 struct Refusal {
   ExitStatus status;
-  std::string result;
-  std::string what;
-  std::string detail;
+  std::string result{};
+  std::string what{};
+  std::string detail{};
 };
 
 // Thrown where zevctl itself refuses to go on: a file it cannot use, an

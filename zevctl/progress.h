@@ -18,11 +18,11 @@ namespace zev::ctl {
 enum class ProgressStyle { kNone, kTerminal, kPlain };
 
 struct Progress {
-  std::string operation;  // "program mach"
+  std::string operation{};  // "program mach"
   std::size_t done = 0;
   std::size_t total = 0;  // 0 while unknown
-  std::string unit;       // "bytes", "cells"
-  std::string note;       // what the board waits for, if anything
+  std::string unit{};     // "bytes", "cells"
+  std::string note{};     // what the board waits for, if anything
   Micros started = 0;
 };
 

@@ -11,10 +11,10 @@
 namespace zev::ctl {
 
 struct RecordContext {
-  std::string time;                 // RFC 3339, UTC, when the operation started
-  std::optional<std::string> port;  // none for the commands without a board
-  std::string command;              // "program mach"
-  double seconds = 0;               // how long it took
+  std::string time{};                 // RFC 3339, UTC, when the operation started
+  std::optional<std::string> port{};  // none for the commands without a board
+  std::string command{};              // "program mach"
+  double seconds = 0;                 // how long it took
 };
 
 std::string RecordLine(const RecordContext& context, const Outcome& outcome);

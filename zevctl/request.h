@@ -19,18 +19,18 @@ enum class ImageFormat { kRaw, kIntelHex, kSRecord, kMac, kJedec };
 struct Request {
   Command command = Command::kIdentify;
   engine::Device device = engine::Device::kEpr1;
-  std::string file;                  // "-" is standard input or output
-  std::optional<std::string> image;  // convert: the .MAC to write
-  std::vector<std::string> ports;    // at least one for the board commands
+  std::string file{};                  // "-" is standard input or output
+  std::optional<std::string> image{};  // convert: the .MAC to write
+  std::vector<std::string> ports{};    // at least one for the board commands
   Micros timeout = 5 * kMicrosPerSecond;
-  std::optional<ImageFormat> format;  // --format
+  std::optional<ImageFormat> format{};  // --format
   bool quiet = false;
   bool json = false;
-  std::optional<std::string> log;
+  std::optional<std::string> log{};
   bool force = false;
   bool protect = false;
-  std::optional<engine::BoardModel> model;  // convert, check: no board needed
-  std::string words;                        // the command as typed: "program mach"
+  std::optional<engine::BoardModel> model{};  // convert, check: no board needed
+  std::string words{};                        // the command as typed: "program mach"
 };
 
 // Whether the command talks to a board.

@@ -16,7 +16,7 @@
 namespace zev::e2e {
 
 struct CtlSetup {
-  std::string input{};  // standard input, then its end
+  std::string input{};           // standard input, then its end
   bool errorOnTerminal = false;  // standard error a pseudo-terminal
   std::vector<std::pair<std::string, std::string>> environment{};  // added to the caller's
 };

@@ -1,0 +1,92 @@
+#include "platform/poll_waiter.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/error_number.h"
+#include "platform/posix_clock.h"
+
+namespace zev {
+namespace {
+
+// A board's port on a pseudo-terminal: the test writes from the board's side.
+class PollWaiterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(::grantpt(master_), 0);
+    ASSERT_EQ(::unlockpt(master_), 0);
+    port_ =
+        std::make_unique<PosixSerialPort>(::ptsname(master_), "COM2", clock_, waiter_, &waiter_);
+  }
+  void TearDown() override {
+    port_.reset();
+    if (master_ >= 0) ::close(master_);
+  }
+  Micros Elapsed(Micros since) const { return clock_.Now() - since; }
+
+  PosixClock clock_;
+  StopSignals signals_;
+  PollWaiter waiter_{clock_, signals_};
+  int master_ = -1;
+  std::unique_ptr<PosixSerialPort> port_;
+};
+
+TEST_F(PollWaiterTest, ADeadlineEndsTheWaitWithoutBytes) {
+  const Micros start = clock_.Now();
+  waiter_.Wait({.bytes = 1}, start + 50 * kMicrosPerMilli);
+  EXPECT_GE(Elapsed(start), 50 * kMicrosPerMilli);
+  EXPECT_LT(Elapsed(start), 1000 * kMicrosPerMilli);
+  EXPECT_EQ(port_->BytesWaiting(), 0u);
+}
+
+TEST_F(PollWaiterTest, TheBytesAskedForEndTheWaitAtOnce) {
+  std::jthread board([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(::write(master_, "AB", 2), 2);
+  });
+  const Micros start = clock_.Now();
+  waiter_.Wait({.bytes = 2}, start + 5 * kMicrosPerSecond);
+  EXPECT_LT(Elapsed(start), kMicrosPerSecond);
+  EXPECT_EQ(port_->Read(2), "AB");
+}
+
+TEST_F(PollWaiterTest, ABoardGoneEndsTheWaitWithALineError) {
+  ::close(master_);
+  master_ = -1;
+  try {
+    waiter_.Wait({.bytes = 1}, clock_.Now() + 5 * kMicrosPerSecond);
+    FAIL() << "the wait did not end";
+  } catch (const RuntimeFailure& failure) {
+    EXPECT_EQ(failure.Number(), ErrorNumber::kDeviceIoError);
+  }
+}
+
+// Every waiter wakes, in whichever thread: the pipe stays readable.
+TEST_F(PollWaiterTest, AStopSignalEndsEveryWait) {
+  PollWaiter other(clock_, signals_);
+  int ended = 0;
+  std::jthread second([&] {
+    try {
+      other.Wait({}, std::nullopt);
+    } catch (const ProgramExit& exit) {
+      ended = exit.Status();
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ::raise(SIGTERM);
+  EXPECT_THROW(waiter_.Wait({.bytes = 1}, std::nullopt), ProgramExit);
+  second.join();
+  EXPECT_EQ(ended, 128 + SIGTERM);
+  EXPECT_EQ(signals_.Received(), SIGTERM);
+  EXPECT_THROW(waiter_.Yield(), ProgramExit);
+}
+
+}  // namespace
+}  // namespace zev
