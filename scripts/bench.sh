@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the console, the simulated board and the benchmarks in build/ as a
 # Release build where they are not up to date, runs the benchmarks (about
-# two minutes) and prints one Markdown table on stdout. Options go to
+# two minutes), then zevctl's figures at 9600 baud on 2 cores (about two
+# minutes more), and prints Markdown tables on stdout. Options go to
 # zevbench: --runs N (unpaced, default 5), --paced-runs N (9600 baud,
 # default 3), --idle-runs N (default 5).
 set -euo pipefail
@@ -15,5 +16,6 @@ if [ "$previous" != "Release" ]; then
   trap 'cmake -S . -B build -DCMAKE_BUILD_TYPE="$previous" >/dev/null' EXIT
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target zevprog zevboard zevbench >/dev/null
+cmake --build build -j"$(nproc)" --target zevprog zevboard zevctl zevbench >/dev/null
 build/bench/zevbench "$@"
+bench/zevctl_boards.sh build

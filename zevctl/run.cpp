@@ -101,20 +101,21 @@ std::vector<BoardRun> RunBoards(const Request& request, const Input& input, Outp
   return runs;
 }
 
+// Board by board in the order given, each result line or failure line
+// where the board's turn comes.
 void Report(const Request& request, const std::vector<BoardRun>& runs, bool withBoards) {
   const bool several = runs.size() > 1;
-  std::string out;
   for (const BoardRun& run : runs) {
     const std::optional<std::string> port =
         withBoards ? std::optional<std::string>(run.port) : std::nullopt;
     if (request.json) {
-      out += RecordLine({run.started, port, request.words, run.seconds}, run.outcome) + "\n";
+      WriteStandardOutput(RecordLine({run.started, port, request.words, run.seconds}, run.outcome) +
+                          "\n");
     } else if (!run.outcome.summary.empty()) {
-      out += (several ? run.port + ": " : std::string()) + run.outcome.summary + "\n";
+      WriteStandardOutput((several ? run.port + ": " : std::string()) + run.outcome.summary + "\n");
     }
     if (!run.outcome.Ok()) WriteError(FailureLine(port.value_or("zevctl"), run.outcome) + "\n");
   }
-  WriteStandardOutput(out);
 }
 
 // false when a line could not be appended; that is said on standard error.
