@@ -303,6 +303,10 @@ TEST_P(ZevctlJedec, AFileThatFailsACheckIsRefusedUnlessForced) {
   EXPECT_FALSE(bench.work.Read("FUSES.MAC").has_value());
   ASSERT_TRUE(Ended(bench.Run({"--force", "convert", "--model", model, "FUSES.JED"}), 0));
   EXPECT_EQ(bench.work.Read("FUSES.MAC")->size(), GetParam() == 131 ? 8192u : 16384u);
+  // Without a model, the board's: the same file as for the model given.
+  const std::string forModel = *bench.work.Read("FUSES.MAC");
+  ASSERT_TRUE(Ended(bench.Run({"--force", "-p", port, "convert", "FUSES.JED", "BOARD.MAC"}), 0));
+  EXPECT_TRUE(SameBytes(bench.work.Read("BOARD.MAC"), forModel));
 }
 
 }  // namespace
