@@ -1,4 +1,6 @@
 #include <array>
+#include <functional>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/front_end.h"
@@ -14,7 +16,8 @@ const char* const kMakerLine =
 
 namespace {
 
-constexpr std::string_view kHotKeys = "QC12345678EPMLVR";
+using engine::Device;
+
 constexpr int kMenuRow = 5;
 constexpr int kMenuCol = 28;
 constexpr int kProtectionRow = 21;
@@ -61,70 +64,67 @@ void WriteMark(Program& p) {
   s.SetColours(15, 0);
 }
 
-// Reads keys until one selects an operation; returns its 1-based position in
-// the hot-key string.
-int ReadMenuChoice(Program& p) {
-  for (;;) {
-    p.menuKey = ReadKeyUpper(p);
-    const auto at = p.menuKey.size() == 1 ? kHotKeys.find(p.menuKey) : std::string_view::npos;
-    p.menuChoice = at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-    if (p.menuChoice == 0) continue;
-    if (p.menuChoice == 16) {
-      if (!p.IsBoard131()) continue;
-      p.machProtection = p.machProtection == "OUI" ? "NON" : "OUI";
-      WriteMark(p);
-      continue;
-    }
-    return p.menuChoice;
-  }
+void Quit(Program& p, const Operations&) {
+  p.screen().SetColours(7, 0);
+  p.screen().Clear();
+  throw ProgramExit(0);
 }
 
-void Dispatch(Program& p, const Operations& ops, int choice) {
-  auto run = [&p](const auto& operation, auto... args) {
-    // Keys whose operation is not built yet simply go back to the menu.
-    if (operation) operation(p, args...);
-  };
-  switch (choice) {
-    case 1:
-      p.screen().SetColours(7, 0);
-      p.screen().Clear();
-      throw ProgramExit(0);
-    case 2:
-      run(ops.convertJedec);
-      break;
-    case 3:
-      run(ops.readDevice, engine::Device::kEpr1);
-      break;
-    case 4:
-    case 14:
-      run(ops.readDevice, engine::Device::kEpr2);
-      break;
-    case 5:
-      run(ops.readDevice, engine::Device::kMach);
-      break;
-    case 6:
-    case 12:
-      run(ops.programEpr2);
-      break;
-    case 7:
-    case 13:
-      run(ops.programMach);
-      break;
-    case 8:
-      run(ops.blankCheck, engine::Device::kEpr1);
-      break;
-    case 9:
-    case 15:
-      run(ops.blankCheck, engine::Device::kEpr2);
-      break;
-    case 10:
-      run(ops.blankCheck, engine::Device::kMach);
-      break;
-    case 11:
-      run(ops.eraseMach);
-      break;
-    default:
-      break;
+// Only a 131 board can protect a MACH; on a 130 the key does nothing.
+void ToggleProtection(Program& p, const Operations&) {
+  if (!p.IsBoard131()) return;
+  p.machProtection = p.machProtection == "OUI" ? "NON" : "OUI";
+  WriteMark(p);
+}
+
+// Keys whose operation is not built yet simply go back to the menu.
+template <typename... Args>
+void Run(const std::function<void(Program&, Args...)>& operation, Program& p, Args... args) {
+  if (operation) operation(p, args...);
+}
+
+// What a menu key does: an operation on a cleared work area, after which the
+// loop goes back to the title; or a change of the menu in place, after which
+// the menu reads on.
+struct MenuKey {
+  char key;
+  std::string_view aliases;  // the hot letters that do the same
+  void (*action)(Program&, const Operations&);
+  bool staysInMenu = false;
+};
+
+constexpr MenuKey kMenuKeys[] = {
+    {'Q', "", Quit},
+    {'C', "", [](Program& p, const Operations& ops) { Run(ops.convertJedec, p); }},
+    {'1', "", [](Program& p, const Operations& ops) { Run(ops.readDevice, p, Device::kEpr1); }},
+    {'2', "L", [](Program& p, const Operations& ops) { Run(ops.readDevice, p, Device::kEpr2); }},
+    {'3', "", [](Program& p, const Operations& ops) { Run(ops.readDevice, p, Device::kMach); }},
+    {'4', "P", [](Program& p, const Operations& ops) { Run(ops.programEpr2, p); }},
+    {'5', "M", [](Program& p, const Operations& ops) { Run(ops.programMach, p); }},
+    {'6', "", [](Program& p, const Operations& ops) { Run(ops.blankCheck, p, Device::kEpr1); }},
+    {'7', "V", [](Program& p, const Operations& ops) { Run(ops.blankCheck, p, Device::kEpr2); }},
+    {'8', "", [](Program& p, const Operations& ops) { Run(ops.blankCheck, p, Device::kMach); }},
+    {'E', "", [](Program& p, const Operations& ops) { Run(ops.eraseMach, p); }},
+    {'R', "", ToggleProtection, true},
+};
+
+// The entry of an upper-cased key, or nullptr for a key the menu ignores
+// (also every key without a character, which reads as two).
+const MenuKey* FindMenuKey(std::string_view key) {
+  if (key.size() != 1) return nullptr;
+  for (const MenuKey& item : kMenuKeys) {
+    if (item.key == key[0] || item.aliases.find(key[0]) != std::string_view::npos) return &item;
+  }
+  return nullptr;
+}
+
+// Reads keys until one starts an operation.
+const MenuKey& ReadMenuKey(Program& p, const Operations& ops) {
+  for (;;) {
+    const MenuKey* item = FindMenuKey(ReadKeyUpper(p));
+    if (item == nullptr) continue;
+    if (!item->staysInMenu) return *item;
+    item->action(p, ops);
   }
 }
 
@@ -209,11 +209,9 @@ EntryPoint RunFrom(Program& p, const Operations& ops, EntryPoint entry) {
   p.messageColours = {14, 0};
   ClearWorkArea(p);
   DrawMenu(p);
-  Dispatch(p, ops, [&] {
-    const int choice = ReadMenuChoice(p);
-    ClearWorkArea(p);
-    return choice;
-  }());
+  const MenuKey& chosen = ReadMenuKey(p, ops);
+  ClearWorkArea(p);
+  chosen.action(p, ops);
   return EntryPoint::kReturnToMenu;
 }
 

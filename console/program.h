@@ -34,8 +34,6 @@ struct Program {
   std::string boardReply;
   std::string boardVersion;
   ColourPair messageColours{};
-  std::string menuKey;
-  int menuChoice = 0;
 
   MachImageTable machImageTable{};
 
