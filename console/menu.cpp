@@ -37,7 +37,8 @@ std::string Repeat(std::string_view piece, int count) {
   return out;
 }
 
-void ShowTitle(Program& p) {
+// Whether the board identified itself with its switches right.
+bool ShowTitle(Program& p) {
   TextScreen& s = p.screen();
   s.SetColours(15, 0);
   s.Clear();
@@ -53,14 +54,14 @@ void ShowTitle(Program& p) {
   s.Locate(4, 72);
   s.PrintLine(" V2.01 ");
   s.SetColours(15, 1);
-  IdentifyBoard(p);
+  return IdentifyBoard(p);
 }
 
 void WriteMark(Program& p) {
   TextScreen& s = p.screen();
   s.SetColours(14, 0);
   s.Locate(kProtectionRow, kProtectionMarkCol);
-  s.Print(p.machProtection == "OUI" ? "X" : " ");
+  s.Print(p.machProtection ? "X" : " ");
   s.SetColours(15, 0);
 }
 
@@ -73,7 +74,7 @@ void Quit(Program& p, const Operations&) {
 // Only a 131 board can protect a MACH; on a 130 the key does nothing.
 void ToggleProtection(Program& p, const Operations&) {
   if (!p.IsBoard131()) return;
-  p.machProtection = p.machProtection == "OUI" ? "NON" : "OUI";
+  p.machProtection = !p.machProtection;
   WriteMark(p);
 }
 
@@ -167,7 +168,7 @@ void DrawMenu(Program& p) {
   if (!p.IsBoard131()) return;
   s.SetColours(11, 0);
   s.Locate(kProtectionRow, kMenuCol);
-  s.Print(p.machProtection == "OUI" ? "   [X]  P" : "   [ ]  P");
+  s.Print(p.machProtection ? "   [X]  P" : "   [ ]  P");
   s.SetColours(14, 0);
   s.Print("R");
   s.SetColours(11, 0);
@@ -183,8 +184,7 @@ EntryPoint RunFrom(Program& p, const Operations& ops, EntryPoint entry) {
     p.messageColours = {11, 1};
     s.SetColours(7, 0);
     s.Clear();
-    ShowTitle(p);
-    if (p.boardReply == "N") {
+    if (!ShowTitle(p)) {
       ClearWorkArea(p);
       return EntryPoint::kReturnToMenu;
     }

@@ -120,13 +120,13 @@ void ShowFailure(Program& p, const engine::Failure& failure) {
 
 void ProgramEpr2(Program& p) {
   ShowIntroduction(p);
-  PickFile(p, "BIN", "MAC");
-  if (p.chosenFile.empty()) return;
+  const std::string chosen = PickFile(p, "BIN", "MAC");
+  if (chosen.empty()) return;
   p.screen().SetColours(colours::kPlain);
   BlankRows(p, kClearedTop, kClearedBottom);
   // The file first: a failure to read it must not leave the board waiting
   // for blocks that never come.
-  const std::string image = engine::ReadEpromImage(*p.io.files.OpenRead(p.chosenFile));
+  const std::string image = engine::ReadEpromImage(*p.io.files.OpenRead(chosen));
   ProgrammingScreens screens(p);
   const auto result = engine::ProgramEpr2(p.board, image, screens);
   if (!result.Ok()) {

@@ -1,6 +1,8 @@
 #include "images/convert_jedec.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "chooser/pick_file.h"
 #include "console/console.h"
@@ -44,12 +46,12 @@ void ConvertJedec(Program& p) {
   p.messageColours = {7, 1};
   ShowTitleLine(p, " CONVERSION FICHIER JED -> BIN ");
 
-  PickFile(p, "JED", "");
-  if (p.chosenFile.empty()) return;
-  const std::string imageName = ConvertedImageName(p.chosenFile);
+  const std::string chosen = PickFile(p, "JED", "");
+  if (chosen.empty()) return;
+  const std::string imageName = ConvertedImageName(chosen);
 
   ClearWorkArea(p);
-  auto jedec = p.io.files.OpenRead(p.chosenFile);
+  auto jedec = p.io.files.OpenRead(chosen);
   // Nothing reaches the image's name before the commit, so a failure on the
   // way leaves an older image of that name as it was.
   auto image = p.io.files.Create(imageName);
@@ -60,7 +62,8 @@ void ConvertJedec(Program& p) {
   jedec.reset();
 
   ShowStage(p, " ** ANALYSE ** ");
-  const ConvertedCells cells = std::span(p.machImageTable).first<kConvertedCellCount>();
+  std::vector<std::uint16_t> converted(kConvertedCellCount);
+  const ConvertedCells cells(converted);
   AnalyseFuses(FuseLinesOf(text), cells);
   // A wrong or damaged file would otherwise reach a device with nothing said:
   // the read-back verification only proves that the device holds the image.
@@ -72,7 +75,7 @@ void ConvertJedec(Program& p) {
   }
 
   ShowCentred(p, kMessageRow, " ** SAUVEGARDE ** ");
-  image->Write(ConvertedMacFile(cells, p.IsBoard131(), p.machProtection == "OUI"));
+  image->Write(ConvertedMacFile(cells, p.IsBoard131(), p.machProtection));
   image->Commit();
   if (p.IsBoard131()) SuccessTune(p);
   HoldScreen(p, kSavedScreenTime);

@@ -185,7 +185,7 @@ void ReadMach(Program& p, const std::string& name, OutputFile& file) {
   const bool board131 = p.IsBoard131();
   std::vector<std::uint16_t> cells(kMachCells);
   for (std::size_t q = 0; q < kMachCells; ++q) cells[q] = MachReadCell(reading.values[q], board131);
-  file.Write(board131 ? MacHeader131(p.machProtection == "OUI") : std::string(kMacHeader130));
+  file.Write(board131 ? MacHeader131(p.machProtection) : std::string(kMacHeader130));
   file.Write(board131 ? Build131Body(cells) : Build130Body(cells));
   file.Commit();
   PressAnyKey(p);

@@ -39,8 +39,8 @@ void ShowMessage(Program& p, std::string_view text) {
 }
 
 // False when the file is not an image for this board; nothing has been sent.
-bool LoadImage(Program& p, bool board131, MachImageTable& table) {
-  const std::unique_ptr<InputFile> file = p.io.files.OpenRead(p.chosenFile);
+bool LoadImage(Program& p, const std::string& name, bool board131, MachImageTable& table) {
+  const std::unique_ptr<InputFile> file = p.io.files.OpenRead(name);
   if (!MacHeaderAccepted(file->Read(kMacHeaderLength), board131)) {
     p.screen().Clear();
     p.screen().SetColours(colours::kNotice);
@@ -156,8 +156,8 @@ void ProgramMach(Program& p) {
   TextScreen& s = p.screen();
   ShowTitleLine(p, text::kMachTitle);
 
-  PickFile(p, "MAC", "");
-  if (p.chosenFile.empty()) return;
+  const std::string chosen = PickFile(p, "MAC", "");
+  if (chosen.empty()) return;
   s.SetViewBand(kViewTop, kViewBottom);
   s.Clear();
   s.ResetViewBand();
@@ -166,12 +166,11 @@ void ProgramMach(Program& p) {
   const bool board131 = p.IsBoard131();
   ShowMessage(p, text::kReadingFile);
   const auto image = std::make_unique<MachImageTable>();
-  if (!LoadImage(p, board131, *image)) return;
+  if (!LoadImage(p, chosen, board131, *image)) return;
 
   ProgrammingScreens screens(p, board131);
-  const auto result = engine::ProgramMach(
-      p.board, *image, board131 ? engine::BoardModel::k131 : engine::BoardModel::k130,
-      board131 && p.machProtection == "OUI", screens);
+  const auto result =
+      engine::ProgramMach(p.board, *image, p.boardModel, board131 && p.machProtection, screens);
   if (!result.Ok()) {
     ShowFailure(p, result.Error());
     return;
