@@ -5,21 +5,18 @@
 
 #include "chooser/listing.h"
 #include "console/console.h"
+#include "console/layout.h"
+#include "console/messages.h"
+#include "console/palette.h"
 
 namespace zev {
 
 namespace {
 
-constexpr int kBoxTop = 8;
-constexpr int kBoxLeft = 28;
-constexpr int kFirstRow = 9;
-constexpr int kLastRow = 18;
-constexpr int kBoxBottom = 19;
-constexpr int kBoxInside = 18;
-constexpr int kEntryColumn = 30;
-constexpr int kInformationRow = 21;
-constexpr ColourPair kNormal{7, 1};
-constexpr ColourPair kHighlight{1, 7};
+using layout::kPickerFirstRow;
+using layout::kPickerLastRow;
+constexpr ColourPair kNormal = colours::kPickerBox;
+constexpr ColourPair kHighlight = colours::kPickerHighlight;
 
 constexpr char kEnter = 13;
 constexpr char kEscape = 27;
@@ -35,14 +32,14 @@ LocalTime SystemLocalTime(std::int64_t seconds) {
 
 Listing MakeList(Program& p, std::string_view ext1, std::string_view ext2) {
   TextScreen& s = p.screen();
-  s.SetColours(7, 0);
-  ShowCentred(p, 6, " LECTURE REPERTOIRE DISQUE ");
-  ShowCentred(p, 7, std::string(27, '_'));
-  s.SetColours(0, 0);
-  s.Locate(7, 40);
+  s.SetColours(colours::kPlain);
+  ShowCentred(p, layout::kListingHeadingRow, text::kReadingDirectory);
+  ShowCentred(p, layout::kListingRuleRow, text::kReadingDirectoryRule);
+  s.SetColours(colours::kHidden);
+  s.Locate(layout::kListingRuleRow, layout::kListingCursorColumn);
   Listing listing = ListDirectory(p.io.files.List(), ext1, ext2, SystemLocalTime);
-  ShowCentred(p, 6, "");
-  ShowCentred(p, 7, "");
+  ShowCentred(p, layout::kListingHeadingRow, "");
+  ShowCentred(p, layout::kListingRuleRow, "");
   p.lastChosenFile.clear();
   return listing;
 }
@@ -66,47 +63,50 @@ void DrawEntry(Program& p, const Listing& listing, int row, int index, ColourPai
   if (line.empty()) return;
   TextScreen& s = p.screen();
   s.SetColours(colours);
-  s.Locate(row, kEntryColumn);
+  s.Locate(row, layout::kPickerEntryColumn);
   s.PrintBytes(line);
 }
 
 // Entries first to first + 9 on rows 9 to 18, the one on highlightRow
 // highlighted.
 void DrawWindow(Program& p, const Listing& listing, int first, int highlightRow) {
-  for (int row = kFirstRow; row <= kLastRow; ++row) {
-    DrawEntry(p, listing, row, first + row - kFirstRow, row == highlightRow ? kHighlight : kNormal);
+  for (int row = kPickerFirstRow; row <= kPickerLastRow; ++row) {
+    DrawEntry(p, listing, row, first + row - kPickerFirstRow,
+              row == highlightRow ? kHighlight : kNormal);
   }
 }
 
 void DrawBox(Program& p, const Listing& listing) {
   TextScreen& s = p.screen();
-  s.SetColours(14, 0);
-  s.Locate(6, 25);
-  s.Print("TOUCHE [Ech] pour ANNULER");
+  s.SetColours(colours::kNotice);
+  s.Locate(layout::kCancelHintRow, layout::kCancelHintColumn);
+  s.Print(text::kCancelHint);
 
   std::string rule;
-  for (int k = 0; k < kBoxInside; ++k) rule += "═";
+  for (int k = 0; k < layout::kPickerInside; ++k) rule += text::kPickerRule;
+  const std::string side(text::kPickerSide);
   s.SetColours(kNormal);
-  s.Locate(kBoxTop, kBoxLeft);
-  s.Print("╔" + rule + "╗");
-  for (int row = kFirstRow; row <= kLastRow; ++row) {
-    s.Locate(row, kBoxLeft);
-    s.Print("║" + std::string(kBoxInside, ' ') + "║");
+  s.Locate(layout::kPickerTop, layout::kPickerLeft);
+  s.Print(std::string(text::kPickerTopLeft) + rule + std::string(text::kPickerTopRight));
+  for (int row = kPickerFirstRow; row <= kPickerLastRow; ++row) {
+    s.Locate(row, layout::kPickerLeft);
+    s.Print(side + std::string(layout::kPickerInside, ' ') + side);
   }
-  s.Locate(kBoxBottom, kBoxLeft);
-  s.Print("╚" + rule + "╝");
-  DrawWindow(p, listing, 1, kFirstRow);
+  s.Locate(layout::kPickerBottom, layout::kPickerLeft);
+  s.Print(std::string(text::kPickerBottomLeft) + rule + std::string(text::kPickerBottomRight));
+  DrawWindow(p, listing, 1, kPickerFirstRow);
 }
 
 void ShowInformation(Program& p, const Listing& listing, int index) {
   TextScreen& s = p.screen();
-  s.SetColours(7, 0);
+  s.SetColours(colours::kPlain);
   // The previous entry's line may be longer; none of it may stay behind.
-  s.Locate(kInformationRow, 1);
+  s.Locate(layout::kPickerInformationRow, layout::kFirstColumn);
   s.Print(std::string(TextScreen::kCols, ' '));
   const std::string info = InformationLine(EntryAt(listing, index));
-  s.SetColours(10, 0);
-  s.Locate(kInformationRow, CentredColumn(info.size() + 4));
+  s.SetColours(colours::kSuccess);
+  s.Locate(layout::kPickerInformationRow,
+           CentredColumn(info.size() + layout::kPickerInformationMargin));
   s.PrintBytes(info);
 }
 
@@ -133,7 +133,7 @@ std::string PickFile(Program& p, std::string_view ext1, std::string_view ext2) {
   DrawBox(p, listing);
 
   int i = 1;
-  int row = kFirstRow;
+  int row = kPickerFirstRow;
   bool armed = true;
   for (;;) {
     ShowInformation(p, listing, i);
@@ -149,12 +149,12 @@ std::string PickFile(Program& p, std::string_view ext1, std::string_view ext2) {
     }
     if (key.size() != 2) continue;
     if (code == scan::kUp) {
-      if (row == kFirstRow && i == 1) {
+      if (row == kPickerFirstRow && i == 1) {
         BoundaryBeep(p, armed);
-      } else if (row == kFirstRow) {
+      } else if (row == kPickerFirstRow) {
         armed = true;
         --i;
-        DrawWindow(p, listing, i, kFirstRow);
+        DrawWindow(p, listing, i, kPickerFirstRow);
       } else {
         armed = true;
         DrawEntry(p, listing, row, i, kNormal);
@@ -165,10 +165,10 @@ std::string PickFile(Program& p, std::string_view ext1, std::string_view ext2) {
     } else if (code == scan::kDown) {
       if (i == last || last == 0) {
         BoundaryBeep(p, armed);
-      } else if (row == kLastRow) {
+      } else if (row == kPickerLastRow) {
         armed = true;
         ++i;
-        DrawWindow(p, listing, i - (kLastRow - kFirstRow), kLastRow);
+        DrawWindow(p, listing, i - (kPickerLastRow - kPickerFirstRow), kPickerLastRow);
       } else {
         armed = true;
         DrawEntry(p, listing, row, i, kNormal);

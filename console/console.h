@@ -12,9 +12,6 @@
 
 namespace zev {
 
-constexpr int kMessageRow = 12;
-constexpr int kPromptRow = 22;
-
 // Column at which a text of `length` cells starts when centred; halves go to
 // the even neighbour.
 int CentredColumn(std::size_t length);
@@ -43,7 +40,7 @@ void NotFoundBeep(Program& p);
 
 // Upper-cases a to z only, as the console does with every key.
 std::string UpperAscii(std::string_view text);
-// A title line: a blank, 12 rules, the title, rules up to 77 cells, a blank.
+// A title line: a blank, 12 rules, the title, rules up to column 77, a blank.
 std::string TitleLine(std::string_view title);
 // An operation's title line on row 2 in white on blue, with a line end.
 void ShowTitleLine(Program& p, std::string_view title);

@@ -1,5 +1,8 @@
 #include "console/console.h"
+#include "console/layout.h"
 #include "console/main_loop.h"
+#include "console/messages.h"
+#include "console/palette.h"
 
 namespace zev {
 
@@ -14,34 +17,34 @@ EntryPoint ErrorHandler(Program& p, ErrorNumber number) {
   ErrorBeep(p);
   switch (number) {
     case ErrorNumber::kOutOfStringSpace:
-      s.SetColours(7, 1);
+      s.SetColours(colours::kErrorScreen);
       s.Clear();
-      BlinkMessage(p, " ESPACE POUR CHAINES SATUREE   ERR:" + numberText);
+      BlinkMessage(p, std::string(text::kOutOfStringSpace) + numberText);
       PressAnyKey(p);
       return EntryPoint::kReturnToMenu;
     case ErrorNumber::kBadFileName:
-      s.SetColours(7, 1);
+      s.SetColours(colours::kErrorScreen);
       s.Clear();
-      BlinkMessage(p, " NOM DE FICHIER INCORRECT  ERR:" + numberText);
+      BlinkMessage(p, std::string(text::kBadFileName) + numberText);
       PressAnyKey(p);
       return EntryPoint::kReturnToMenu;
     case ErrorNumber::kBadFileNameOrNumber:
-      s.SetColours(7, 1);
+      s.SetColours(colours::kErrorScreen);
       s.Clear();
-      ShowCentred(p, 12, " ERREUR TYPE: " + numberText);
+      ShowCentred(p, layout::kMessageRow, std::string(text::kErrorType) + numberText);
       PressAnyKey(p);
       return EntryPoint::kReturnToMenu;
     case ErrorNumber::kFileAlreadyOpen:
       return EntryPoint::kRefreshConsole;
     case ErrorNumber::kFileNotFound:
-      s.Locate(12, 28);
-      s.PrintLine(" FICHIER INTROUVABLE ...");
+      s.Locate(layout::kMessageRow, layout::kNotFoundColumn);
+      s.PrintLine(text::kFileNotFound);
       NotFoundBeep(p);
       PressAnyKey(p);
       return EntryPoint::kRedrawMenu;
     default:
       s.Clear();
-      ShowCentred(p, 12, " ERREUR TYPE: " + numberText);
+      ShowCentred(p, layout::kMessageRow, std::string(text::kErrorType) + numberText);
       PressAnyKey(p);
       return EntryPoint::kReturnToMenu;
   }

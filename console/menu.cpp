@@ -5,23 +5,19 @@
 #include "console/console.h"
 #include "console/front_end.h"
 #include "console/identify.h"
+#include "console/layout.h"
 #include "console/main_loop.h"
 #include "console/messages.h"
+#include "console/palette.h"
 #include "engine/identify.h"
 
 namespace zev {
 
-const char* const kMakerLine =
-    "               ZEV Electronique - programmateur EPROM et MACH  (c) 1996-2026    ";
-
 namespace {
 
 using engine::Device;
-
-constexpr int kMenuRow = 5;
-constexpr int kMenuCol = 28;
-constexpr int kProtectionRow = 21;
-constexpr int kProtectionMarkCol = 32;
+using layout::kFirstColumn;
+using layout::kMenuColumn;
 
 // One menu line: the plain text, and where in it a hot letter sits (or npos).
 struct MenuLine {
@@ -30,6 +26,9 @@ struct MenuLine {
 };
 
 constexpr std::size_t kNoHot = std::string_view::npos;
+// The first letter behind "│  [x]  ", and the M of "PROGRAMME MACH".
+constexpr std::size_t kHotFirstWord = 8;
+constexpr std::size_t kHotMach = 18;
 
 std::string Repeat(std::string_view piece, int count) {
   std::string out;
@@ -40,33 +39,31 @@ std::string Repeat(std::string_view piece, int count) {
 // Whether the board identified itself with its switches right.
 bool ShowTitle(Program& p) {
   TextScreen& s = p.screen();
-  s.SetColours(15, 0);
+  s.SetColours(colours::kBright);
   s.Clear();
-  s.SetColours(15, 1);
-  s.Locate(2, 1);
-  s.PrintLine(" " + Repeat("─", 12) + " PROGRAMMATEUR ZEV130 " + Repeat("─", 42) + " ");
-  s.Locate(23, 1);
-  s.Print(" " + Repeat("─", 76) + " ");
-  s.SetColours(8, 7);
-  s.Locate(25, 1);
-  s.Print(kMakerLine);
-  s.SetColours(14, 2);
-  s.Locate(4, 72);
-  s.PrintLine(" V2.01 ");
-  s.SetColours(15, 1);
+  ShowTitleLine(p, text::kProgramTitle);
+  s.Locate(layout::kRuleRow, kFirstColumn);
+  s.Print(" " + Repeat(text::kRule, layout::kRuleLength) + " ");
+  s.SetColours(colours::kMakerLine);
+  s.Locate(layout::kMakerRow, kFirstColumn);
+  s.Print(text::kMakerLine);
+  s.SetColours(colours::kVersion);
+  s.Locate(layout::kVersionRow, layout::kVersionColumn);
+  s.PrintLine(text::kProgramVersion);
+  s.SetColours(colours::kBanner);
   return IdentifyBoard(p);
 }
 
 void WriteMark(Program& p) {
   TextScreen& s = p.screen();
-  s.SetColours(14, 0);
-  s.Locate(kProtectionRow, kProtectionMarkCol);
-  s.Print(p.machProtection ? "X" : " ");
-  s.SetColours(15, 0);
+  s.SetColours(colours::kProtectionMark);
+  s.Locate(layout::kProtectionRow, layout::kProtectionMarkColumn);
+  s.Print(p.machProtection ? text::kProtectionSet : text::kProtectionClear);
+  s.SetColours(colours::kBright);
 }
 
 void Quit(Program& p, const Operations&) {
-  p.screen().SetColours(7, 0);
+  p.screen().SetColours(colours::kPlain);
   p.screen().Clear();
   throw ProgramExit(0);
 }
@@ -133,46 +130,47 @@ const MenuKey& ReadMenuKey(Program& p, const Operations& ops) {
 
 void DrawMenu(Program& p) {
   static const std::array<MenuLine, 14> kLines = {{
-      {"│  [1]  LECTURE EPR1     │", kNoHot},
-      {"│  [2]  LECTURE EPR2     │", 8},
-      {"│  [3]  LECTURE MACH130  │", kNoHot},
-      {"│                        │", kNoHot},
-      {"│  [4]  PROGRAMME EPR2   │", 8},
-      {"│  [5]  PROGRAMME MACH   │", 18},
-      {"│                        │", kNoHot},
-      {"│  [6]  VIRGINITE EPR1   │", kNoHot},
-      {"│  [7]  VIRGINITE EPR2   │", 8},
-      {"│  [8]  VIRGINITE MACH   │", kNoHot},
-      {"│                        │", kNoHot},
-      {"│  [E]  EFFACE MACH      │", 8},
-      {"│  [C]  CONVERTI JED_BIN │", 8},
-      {"│  [Q]  QUITTER          │", 8},
+      {text::kMenuReadEpr1, kNoHot},
+      {text::kMenuReadEpr2, kHotFirstWord},
+      {text::kMenuReadMach, kNoHot},
+      {text::kMenuGap, kNoHot},
+      {text::kMenuProgramEpr2, kHotFirstWord},
+      {text::kMenuProgramMach, kHotMach},
+      {text::kMenuGap, kNoHot},
+      {text::kMenuBlankEpr1, kNoHot},
+      {text::kMenuBlankEpr2, kHotFirstWord},
+      {text::kMenuBlankMach, kNoHot},
+      {text::kMenuGap, kNoHot},
+      {text::kMenuEraseMach, kHotFirstWord},
+      {text::kMenuConvertJedec, kHotFirstWord},
+      {text::kMenuQuit, kHotFirstWord},
   }};
   TextScreen& s = p.screen();
-  s.SetColours(11, 1);
-  s.Locate(kMenuRow, kMenuCol);
-  s.PrintLine("┌" + Repeat("─", 24) + "┐");
-  int row = kMenuRow + 1;
+  const std::string rule = Repeat(text::kRule, layout::kMenuInside);
+  s.SetColours(colours::kMenuBox);
+  s.Locate(layout::kMenuTop, kMenuColumn);
+  s.PrintLine(std::string(text::kMenuTopLeft) + rule + std::string(text::kMenuTopRight));
+  int row = layout::kMenuTop + 1;
   for (const MenuLine& line : kLines) {
-    const std::u32string text = DecodeUtf8(line.text);
-    s.Locate(row++, kMenuCol);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      s.SetColours(i == line.hotAt ? 14 : 11, 1);
-      s.Print(EncodeUtf8(text.substr(i, 1)));
+    const std::u32string letters = DecodeUtf8(line.text);
+    s.Locate(row++, kMenuColumn);
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      s.SetColours(i == line.hotAt ? colours::kHotLetter : colours::kMenuBox);
+      s.Print(EncodeUtf8(letters.substr(i, 1)));
     }
-    s.SetColours(11, 1);
+    s.SetColours(colours::kMenuBox);
     s.NewLine();
   }
-  s.Locate(row, kMenuCol);
-  s.PrintLine("└" + Repeat("─", 24) + "┘");
+  s.Locate(row, kMenuColumn);
+  s.PrintLine(std::string(text::kMenuBottomLeft) + rule + std::string(text::kMenuBottomRight));
   if (!p.IsBoard131()) return;
-  s.SetColours(11, 0);
-  s.Locate(kProtectionRow, kMenuCol);
-  s.Print(p.machProtection ? "   [X]  P" : "   [ ]  P");
-  s.SetColours(14, 0);
-  s.Print("R");
-  s.SetColours(11, 0);
-  s.PrintLine("OTECTION MACH");
+  s.SetColours(colours::kProtectionLine);
+  s.Locate(layout::kProtectionRow, kMenuColumn);
+  s.Print(p.machProtection ? text::kProtectionSetLead : text::kProtectionClearLead);
+  s.SetColours(colours::kProtectionMark);
+  s.Print(text::kProtectionHot);
+  s.SetColours(colours::kProtectionLine);
+  s.PrintLine(text::kProtectionRest);
   WriteMark(p);
 }
 
@@ -181,8 +179,8 @@ EntryPoint RunFrom(Program& p, const Operations& ops, EntryPoint entry) {
   if (entry == EntryPoint::kReturnToMenu) {
     p.board.Link().ReopenIfLost();
     p.board.Link().Flush();
-    p.messageColours = {11, 1};
-    s.SetColours(7, 0);
+    p.messageColours = colours::kTitleMessages;
+    s.SetColours(colours::kPlain);
     s.Clear();
     if (!ShowTitle(p)) {
       ClearWorkArea(p);
@@ -190,7 +188,7 @@ EntryPoint RunFrom(Program& p, const Operations& ops, EntryPoint entry) {
     }
   }
   if (entry == EntryPoint::kRefreshConsole) {
-    s.SetColours(15, 11);
+    s.SetColours(colours::kRefresh);
     s.Clear();
   }
   if (entry != EntryPoint::kRedrawMenu) {
@@ -206,7 +204,7 @@ EntryPoint RunFrom(Program& p, const Operations& ops, EntryPoint entry) {
     }
   }
   s.ResetViewBand();
-  p.messageColours = {14, 0};
+  p.messageColours = colours::kMenuMessages;
   ClearWorkArea(p);
   DrawMenu(p);
   const MenuKey& chosen = ReadMenuKey(p, ops);

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/front_end.h"
 #include "console/identify.h"
+#include "console/layout.h"
 #include "console/messages.h"
 #include "console/palette.h"
 #include "device/mach_geometry.h"
@@ -40,7 +41,7 @@ constexpr int kAutonomousNameColumn = 8;
 constexpr int kAutonomousBeforeRow = 15;
 
 void Blank(Program& p, int row, int lastColumn) {
-  p.screen().Locate(row, 1);
+  p.screen().Locate(row, layout::kFirstColumn);
   p.screen().Print(std::string(static_cast<std::size_t>(lastColumn), ' '));
 }
 
@@ -55,7 +56,7 @@ std::string AskName(Program& p, Device device) {
   s.SetColours(colours::kDialogTitle);
   ShowCentred(p, kQuestionRow, mach ? text::kAskMacName : text::kAskBinName);
   s.SetColours(colours::kNotice);
-  ShowCentred(p, kNameRow, std::string(kNameDots, '.'));
+  ShowCentred(p, layout::kNameRow, std::string(kNameDots, '.'));
   s.SetColours(colours::kPlain);
   ShowCentred(p, kLimitRow, text::kNameLimit);
 
@@ -63,7 +64,7 @@ std::string AskName(Program& p, Device device) {
   if (typed.empty()) return {};
   std::string name = ImageFileName(typed, mach ? ".MAC" : ".BIN");
   s.SetColours(colours::kNameCleared);
-  for (int row : {kQuestionRow, kNameRow, kLimitRow}) Blank(p, row, kClearedColumns);
+  for (int row : {kQuestionRow, layout::kNameRow, kLimitRow}) Blank(p, row, kClearedColumns);
   s.SetColours(colours::kSaving);
   ShowCentred(p, kQuestionRow, std::string(text::kSavingLead) + name + " ");
   return name;

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/front_end.h"
 #include "console/identify.h"
+#include "console/layout.h"
 #include "console/messages.h"
 #include "console/palette.h"
 #include "engine/program_mach.h"
@@ -33,9 +34,9 @@ constexpr int kDoneBlankedRow = 14;
 constexpr int kChecksumColumn = 32;
 
 void ShowMessage(Program& p, std::string_view text) {
-  ShowCentred(p, kMessageRow, "");
+  ShowCentred(p, layout::kMessageRow, "");
   p.screen().SetColours(colours::kNotice);
-  ShowCentred(p, kMessageRow, text);
+  ShowCentred(p, layout::kMessageRow, text);
 }
 
 // False when the file is not an image for this board; nothing has been sent.
@@ -44,7 +45,7 @@ bool LoadImage(Program& p, const std::string& name, bool board131, MachImageTabl
   if (!MacHeaderAccepted(file->Read(kMacHeaderLength), board131)) {
     p.screen().Clear();
     p.screen().SetColours(colours::kNotice);
-    ShowCentred(p, kMessageRow, text::kWrongFileVersion);
+    ShowCentred(p, layout::kMessageRow, text::kWrongFileVersion);
     PressAnyKey(p);
     return false;
   }
@@ -133,8 +134,8 @@ void ShowFailure(Program& p, const engine::Failure& failure) {
     case FailureKind::kDialogueProblem:
       // Nothing tells what state the board is in now: the operator reads the
       // message before the run gives up.
-      ShowCentred(p, kMessageRow, "");
-      ShowCentred(p, kMessageRow, text::kMachDialogueProblem);
+      ShowCentred(p, layout::kMessageRow, "");
+      ShowCentred(p, layout::kMessageRow, text::kMachDialogueProblem);
       ErrorBeep(p);
       PressAnyKey(p);
       return;
@@ -177,7 +178,7 @@ void ProgramMach(Program& p) {
   }
   ShowCentred(p, kDoneBlankedRow, "");
   s.SetColours(colours::kMachDone);
-  ShowCentred(p, kMessageRow, text::kMachDone);
+  ShowCentred(p, layout::kMessageRow, text::kMachDone);
   s.SetColours(colours::kPlain);
   s.Locate(kProgressRow, kChecksumColumn);
   s.Print(std::string(text::kMachChecksumLead) + result.Value().checksum + " ");
