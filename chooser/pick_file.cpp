@@ -3,11 +3,11 @@
 #include <ctime>
 #include <string>
 
-#include "chooser/listing.h"
 #include "console/console.h"
 #include "console/layout.h"
 #include "console/messages.h"
 #include "console/palette.h"
+#include "formats/listing.h"
 
 namespace zev {
 

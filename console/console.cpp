@@ -3,6 +3,7 @@
 #include "console/layout.h"
 #include "console/messages.h"
 #include "console/palette.h"
+#include "formats/text.h"
 #include "platform/error_number.h"
 
 namespace zev {
@@ -115,14 +116,6 @@ void NotFoundBeep(Program& p) {
   p.io.tones.Play({{2500, 2}, {20000, 5}, {2500, 2}, {20000, 5}, {2500, 2}, {20000, 5}});
 }
 
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string TitleLine(std::string_view title) {
   std::string line = " ";
   for (int i = 0; i < layout::kTitleLeadRules; ++i) line += text::kRule;
@@ -138,19 +131,6 @@ void ShowTitleLine(Program& p, std::string_view title) {
   s.SetColours(colours::kBanner);
   s.Locate(layout::kTitleRow, kFirstColumn);
   s.PrintLine(TitleLine(title));
-}
-
-std::string NumberText(long value) {
-  // The magnitude as unsigned, so that even the most negative value has one.
-  const unsigned long magnitude =
-      value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  return (value < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
-}
-
-std::string RightAligned(long value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), ' ');
-  return digits;
 }
 
 }  // namespace zev

@@ -38,15 +38,9 @@ void ErrorBeep(Program& p);
 void SuccessTune(Program& p);
 void NotFoundBeep(Program& p);
 
-// Upper-cases a to z only, as the console does with every key.
-std::string UpperAscii(std::string_view text);
 // A title line: a blank, 12 rules, the title, rules up to column 77, a blank.
 std::string TitleLine(std::string_view title);
 // An operation's title line on row 2 in white on blue, with a line end.
 void ShowTitleLine(Program& p, std::string_view title);
-// Numbers as the console prints them: a blank or minus, the digits, a blank.
-std::string NumberText(long value);
-// A number right-aligned in `width` columns.
-std::string RightAligned(long value, int width);
 
 }  // namespace zev

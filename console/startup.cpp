@@ -5,6 +5,7 @@
 #include "console/main_loop.h"
 #include "console/messages.h"
 #include "console/palette.h"
+#include "formats/text.h"
 
 namespace zev {
 

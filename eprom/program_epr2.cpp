@@ -10,6 +10,7 @@
 #include "console/palette.h"
 #include "engine/eprom_blocks.h"
 #include "engine/program_epr2.h"
+#include "formats/text.h"
 #include "link/protocol.h"
 #include "platform/error_number.h"
 

@@ -9,8 +9,8 @@
 #include "console/layout.h"
 #include "console/messages.h"
 #include "console/palette.h"
-#include "images/jedec.h"
-#include "images/jedec_image.h"
+#include "formats/jedec.h"
+#include "formats/jedec_image.h"
 #include "images/jedec_warning.h"
 
 namespace zev {

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/layout.h"
 #include "console/palette.h"
+#include "formats/text.h"
 #include "platform/cp437.h"
 
 namespace zev {

@@ -11,7 +11,8 @@
 #include "console/messages.h"
 #include "console/palette.h"
 #include "engine/program_mach.h"
-#include "mach/mac_loader.h"
+#include "formats/mac_loader.h"
+#include "formats/text.h"
 #include "platform/error_number.h"
 
 namespace zev {

@@ -4,12 +4,6 @@
 
 namespace zev::test {
 
-std::string StringFile::Read(std::size_t n) {
-  std::string out = data_.substr(std::min(at_, data_.size()), n);
-  at_ += out.size();
-  return out;
-}
-
 class MemoryOutputFile : public OutputFile {
  public:
   MemoryOutputFile(MemoryFileStore& store, std::string name)
