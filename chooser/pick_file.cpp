@@ -84,13 +84,14 @@ void DrawBox(Program& p, const Listing& listing) {
 
   std::string rule;
   for (int k = 0; k < layout::kPickerInside; ++k) rule += text::kPickerRule;
-  const std::string side(text::kPickerSide);
+  std::string inside(text::kPickerSide);
+  inside.append(layout::kPickerInside, ' ').append(text::kPickerSide);
   s.SetColours(kNormal);
   s.Locate(layout::kPickerTop, layout::kPickerLeft);
   s.Print(std::string(text::kPickerTopLeft) + rule + std::string(text::kPickerTopRight));
   for (int row = kPickerFirstRow; row <= kPickerLastRow; ++row) {
     s.Locate(row, layout::kPickerLeft);
-    s.Print(side + std::string(layout::kPickerInside, ' ') + side);
+    s.Print(inside);
   }
   s.Locate(layout::kPickerBottom, layout::kPickerLeft);
   s.Print(std::string(text::kPickerBottomLeft) + rule + std::string(text::kPickerBottomRight));
