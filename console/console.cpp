@@ -39,6 +39,12 @@ void ShowCentred(Program& p, int row, std::string_view text) {
   s.PrintLine(text);
 }
 
+void ReplaceMessage(Program& p, ColourPair colours, std::string_view text) {
+  ShowCentred(p, layout::kMessageRow, "");
+  p.screen().SetColours(colours);
+  ShowCentred(p, layout::kMessageRow, text);
+}
+
 void BlinkMessage(Program& p, std::string_view text) {
   TextScreen& s = p.screen();
   s.SetColours(colours::kBright);

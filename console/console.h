@@ -17,6 +17,8 @@ namespace zev {
 int CentredColumn(std::size_t length);
 
 void ShowCentred(Program& p, int row, std::string_view text);
+// The message row blanked, then the text centred on it in these colours.
+void ReplaceMessage(Program& p, ColourPair colours, std::string_view text);
 void BlinkMessage(Program& p, std::string_view text);
 // Waits for a key on the prompt row; F or f ends the program.
 void PressAnyKey(Program& p);

@@ -3,37 +3,39 @@
 #include "console/main_loop.h"
 #include "console/messages.h"
 #include "console/palette.h"
+#include "formats/text.h"
 
 namespace zev {
 
+namespace {
+
+// The handler's own screen: cleared in light grey on blue.
+void ClearErrorScreen(Program& p) {
+  p.screen().SetColours(colours::kErrorScreen);
+  p.screen().Clear();
+}
+
+}  // namespace
+
 EntryPoint ErrorHandler(Program& p, ErrorNumber number) {
   TextScreen& s = p.screen();
-  // A number in a message: a blank, the digits, and the one blank behind.
-  std::string numberText = " ";
-  numberText += std::to_string(static_cast<int>(number));
-  numberText += ' ';
+  const std::string numberText = NumberText(static_cast<long>(number));
   s.ResetViewBand();
   ClearWorkArea(p);
   ErrorBeep(p);
   switch (number) {
     case ErrorNumber::kOutOfStringSpace:
-      s.SetColours(colours::kErrorScreen);
-      s.Clear();
+      ClearErrorScreen(p);
       BlinkMessage(p, std::string(text::kOutOfStringSpace) + numberText);
-      PressAnyKey(p);
-      return EntryPoint::kReturnToMenu;
+      break;
     case ErrorNumber::kBadFileName:
-      s.SetColours(colours::kErrorScreen);
-      s.Clear();
+      ClearErrorScreen(p);
       BlinkMessage(p, std::string(text::kBadFileName) + numberText);
-      PressAnyKey(p);
-      return EntryPoint::kReturnToMenu;
+      break;
     case ErrorNumber::kBadFileNameOrNumber:
-      s.SetColours(colours::kErrorScreen);
-      s.Clear();
+      ClearErrorScreen(p);
       ShowCentred(p, layout::kMessageRow, std::string(text::kErrorType) + numberText);
-      PressAnyKey(p);
-      return EntryPoint::kReturnToMenu;
+      break;
     case ErrorNumber::kFileAlreadyOpen:
       return EntryPoint::kRefreshConsole;
     case ErrorNumber::kFileNotFound:
@@ -45,9 +47,10 @@ EntryPoint ErrorHandler(Program& p, ErrorNumber number) {
     default:
       s.Clear();
       ShowCentred(p, layout::kMessageRow, std::string(text::kErrorType) + numberText);
-      PressAnyKey(p);
-      return EntryPoint::kReturnToMenu;
+      break;
   }
+  PressAnyKey(p);
+  return EntryPoint::kReturnToMenu;
 }
 
 }  // namespace zev

@@ -29,11 +29,6 @@ constexpr int kNoteColumn = 12;
 constexpr int kFileRow = 18;
 constexpr int kFileColumn = 20;
 
-void ShowStage(Program& p, std::string_view stage) {
-  ShowCentred(p, layout::kMessageRow, "");
-  ShowCentred(p, layout::kMessageRow, stage);
-}
-
 void ShowConversionTexts(Program& p, const std::string& imageName) {
   TextScreen& s = p.screen();
   s.SetColours(colours::kBright);
@@ -67,11 +62,11 @@ void ConvertJedec(Program& p) {
   auto image = p.io.files.Create(imageName);
   ShowConversionTexts(p, imageName);
 
-  ShowStage(p, text::kStageReading);
+  ReplaceMessage(p, colours::kBright, text::kStageReading);
   const std::string text = ReadJedecText(*jedec);
   jedec.reset();
 
-  ShowStage(p, text::kStageAnalysing);
+  ReplaceMessage(p, colours::kBright, text::kStageAnalysing);
   std::vector<std::uint16_t> converted(kConvertedCellCount);
   const ConvertedCells cells(converted);
   AnalyseFuses(FuseLinesOf(text), cells);
@@ -81,7 +76,7 @@ void ConvertJedec(Program& p) {
     if (!ConfirmDespiteFailedChecks(p, checks)) return;
     // The warning took the work area: the conversion's screen as it stood.
     ShowConversionTexts(p, imageName);
-    ShowStage(p, text::kStageAnalysing);
+    ReplaceMessage(p, colours::kBright, text::kStageAnalysing);
   }
 
   ShowCentred(p, layout::kMessageRow, text::kStageSaving);

@@ -15,9 +15,7 @@ void EraseMach(Program& p) {
   ConsoleFrontEnd frontEnd(p);
   const engine::Result<engine::Done> result = engine::EraseMach(p.board, frontEnd);
   if (result.Ok()) {
-    ShowCentred(p, layout::kMessageRow, "");
-    p.screen().SetColours(colours::kSuccess);
-    ShowCentred(p, layout::kMessageRow, text::kErased);
+    ReplaceMessage(p, colours::kSuccess, text::kErased);
     SuccessTune(p);
     PressAnyKey(p);
     return;

@@ -34,12 +34,6 @@ constexpr int kControlBlankedRow = 5;
 constexpr int kDoneBlankedRow = 14;
 constexpr int kChecksumColumn = 32;
 
-void ShowMessage(Program& p, std::string_view text) {
-  ShowCentred(p, layout::kMessageRow, "");
-  p.screen().SetColours(colours::kNotice);
-  ShowCentred(p, layout::kMessageRow, text);
-}
-
 // False when the file is not an image for this board; nothing has been sent.
 bool LoadImage(Program& p, const std::string& name, bool board131, MachImageTable& table) {
   const std::unique_ptr<InputFile> file = p.io.files.OpenRead(name);
@@ -71,7 +65,7 @@ class ProgrammingScreens : public ConsoleFrontEnd {
         ErrorBeep(p_);
         break;
       case EventKind::kGoAhead:
-        ShowMessage(p_, text::kProgrammingStarts);
+        ReplaceMessage(p_, colours::kNotice, text::kProgrammingStarts);
         break;
       case EventKind::kTransferStarted:
         s.SetColours(colours::kDialogTitle);
@@ -85,11 +79,11 @@ class ProgrammingScreens : public ConsoleFrontEnd {
         break;
       case EventKind::kVerificationStarted:
         ShowCentred(p_, kControlBlankedRow, "");
-        ShowMessage(p_, text::kControl);
+        ReplaceMessage(p_, colours::kNotice, text::kControl);
         break;
       case EventKind::kReadBackStarted:
         ShowCentred(p_, kProgressRow, "");
-        ShowMessage(p_, text::kControl);
+        ReplaceMessage(p_, colours::kNotice, text::kControl);
         s.SetColours(colours::kDialogTitle);
         s.Locate(kProgressRow, kValuesColumn);
         s.PrintLine(text::kTransferLead);
@@ -135,8 +129,7 @@ void ShowFailure(Program& p, const engine::Failure& failure) {
     case FailureKind::kDialogueProblem:
       // Nothing tells what state the board is in now: the operator reads the
       // message before the run gives up.
-      ShowCentred(p, layout::kMessageRow, "");
-      ShowCentred(p, layout::kMessageRow, text::kMachDialogueProblem);
+      ReplaceMessage(p, colours::kBright, text::kMachDialogueProblem);
       ErrorBeep(p);
       PressAnyKey(p);
       return;
@@ -166,7 +159,7 @@ void ProgramMach(Program& p) {
 
   // The board, not the file, decides the variant.
   const bool board131 = p.IsBoard131();
-  ShowMessage(p, text::kReadingFile);
+  ReplaceMessage(p, colours::kNotice, text::kReadingFile);
   const auto image = std::make_unique<MachImageTable>();
   if (!LoadImage(p, chosen, board131, *image)) return;
 
