@@ -3,23 +3,20 @@
 #include <ctime>
 #include <string>
 
-#include "chooser/listing.h"
 #include "console/console.h"
+#include "console/layout.h"
+#include "console/messages.h"
+#include "console/palette.h"
+#include "formats/listing.h"
 
 namespace zev {
 
 namespace {
 
-constexpr int kBoxTop = 8;
-constexpr int kBoxLeft = 28;
-constexpr int kFirstRow = 9;
-constexpr int kLastRow = 18;
-constexpr int kBoxBottom = 19;
-constexpr int kBoxInside = 18;
-constexpr int kEntryColumn = 30;
-constexpr int kInformationRow = 21;
-constexpr ColourPair kNormal{7, 1};
-constexpr ColourPair kHighlight{1, 7};
+using layout::kPickerFirstRow;
+using layout::kPickerLastRow;
+constexpr ColourPair kNormal = colours::kPickerBox;
+constexpr ColourPair kHighlight = colours::kPickerHighlight;
 
 constexpr char kEnter = 13;
 constexpr char kEscape = 27;
@@ -33,79 +30,84 @@ LocalTime SystemLocalTime(std::int64_t seconds) {
   return {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday, local->tm_hour, local->tm_min};
 }
 
-// Fills the entry table and returns the number of entries.
-int MakeList(Program& p, std::string_view ext1, std::string_view ext2) {
+Listing MakeList(Program& p, std::string_view ext1, std::string_view ext2) {
   TextScreen& s = p.screen();
-  s.SetColours(7, 0);
-  ShowCentred(p, 6, " LECTURE REPERTOIRE DISQUE ");
-  ShowCentred(p, 7, std::string(27, '_'));
-  s.SetColours(0, 0);
-  s.Locate(7, 40);
-
-  // Every entry is blanked, so a name from an earlier, longer listing can
-  // never be shown or chosen.
-  for (std::size_t k = 1; k < kDirectoryEntryCount; ++k) {
-    p.directoryEntries[k] = std::string(kDirectoryEntryWidth, ' ');
-    p.directoryNames[k].clear();
-  }
-  const Listing listing = ListDirectory(p.io.files.List(), ext1, ext2, SystemLocalTime);
-  for (std::size_t k = 0; k < listing.entries.size(); ++k) {
-    p.directoryEntries[k + 1] = listing.entries[k];
-    p.directoryNames[k + 1] = listing.names[k];
-  }
-
-  ShowCentred(p, 6, "");
-  ShowCentred(p, 7, "");
+  s.SetColours(colours::kPlain);
+  ShowCentred(p, layout::kListingHeadingRow, text::kReadingDirectory);
+  ShowCentred(p, layout::kListingRuleRow, text::kReadingDirectoryRule);
+  s.SetColours(colours::kHidden);
+  s.Locate(layout::kListingRuleRow, layout::kListingCursorColumn);
+  Listing listing = ListDirectory(p.io.files.List(), ext1, ext2, SystemLocalTime);
+  ShowCentred(p, layout::kListingHeadingRow, "");
+  ShowCentred(p, layout::kListingRuleRow, "");
   p.lastChosenFile.clear();
-  return static_cast<int>(listing.entries.size());
+  return listing;
 }
 
-void DrawEntry(Program& p, int row, int index, ColourPair colours) {
-  const std::string line = DisplayLine(p.directoryEntries[index]);
+// Entry `index` counted from 1, as the cursor counts; past the listing's end,
+// a blank entry, which shows nothing.
+std::string_view EntryAt(const Listing& listing, int index) {
+  const auto at = static_cast<std::size_t>(index - 1);
+  return at < listing.entries.size() ? std::string_view(listing.entries[at]) : std::string_view{};
+}
+
+// The real name behind an entry, also for names the listing columns had to
+// cut; empty past the listing's end.
+std::string NameAt(const Listing& listing, int index) {
+  const auto at = static_cast<std::size_t>(index - 1);
+  return at < listing.names.size() ? listing.names[at] : std::string{};
+}
+
+void DrawEntry(Program& p, const Listing& listing, int row, int index, ColourPair colours) {
+  const std::string line = DisplayLine(EntryAt(listing, index));
   if (line.empty()) return;
   TextScreen& s = p.screen();
   s.SetColours(colours);
-  s.Locate(row, kEntryColumn);
+  s.Locate(row, layout::kPickerEntryColumn);
   s.PrintBytes(line);
 }
 
 // Entries first to first + 9 on rows 9 to 18, the one on highlightRow
 // highlighted.
-void DrawWindow(Program& p, int first, int highlightRow) {
-  for (int row = kFirstRow; row <= kLastRow; ++row) {
-    DrawEntry(p, row, first + row - kFirstRow, row == highlightRow ? kHighlight : kNormal);
+void DrawWindow(Program& p, const Listing& listing, int first, int highlightRow) {
+  for (int row = kPickerFirstRow; row <= kPickerLastRow; ++row) {
+    DrawEntry(p, listing, row, first + row - kPickerFirstRow,
+              row == highlightRow ? kHighlight : kNormal);
   }
 }
 
-void DrawBox(Program& p) {
+void DrawBox(Program& p, const Listing& listing) {
   TextScreen& s = p.screen();
-  s.SetColours(14, 0);
-  s.Locate(6, 25);
-  s.Print("TOUCHE [Ech] pour ANNULER");
+  s.SetColours(colours::kNotice);
+  s.Locate(layout::kCancelHintRow, layout::kCancelHintColumn);
+  s.Print(text::kCancelHint);
 
   std::string rule;
-  for (int k = 0; k < kBoxInside; ++k) rule += "═";
+  for (int k = 0; k < layout::kPickerInside; ++k) rule += text::kPickerRule;
+  std::string inside(text::kPickerSide);
+  inside.append(layout::kPickerInside, ' ').append(text::kPickerSide);
   s.SetColours(kNormal);
-  s.Locate(kBoxTop, kBoxLeft);
-  s.Print("╔" + rule + "╗");
-  for (int row = kFirstRow; row <= kLastRow; ++row) {
-    s.Locate(row, kBoxLeft);
-    s.Print("║" + std::string(kBoxInside, ' ') + "║");
+  s.Locate(layout::kPickerTop, layout::kPickerLeft);
+  s.Print(std::string(text::kPickerTopLeft) + rule + std::string(text::kPickerTopRight));
+  for (int row = kPickerFirstRow; row <= kPickerLastRow; ++row) {
+    s.Locate(row, layout::kPickerLeft);
+    s.Print(inside);
   }
-  s.Locate(kBoxBottom, kBoxLeft);
-  s.Print("╚" + rule + "╝");
-  DrawWindow(p, 1, kFirstRow);
+  s.Locate(layout::kPickerBottom, layout::kPickerLeft);
+  s.Print(std::string(text::kPickerBottomLeft) + rule + std::string(text::kPickerBottomRight));
+  DrawWindow(p, listing, 1, kPickerFirstRow);
 }
 
-void ShowInformation(Program& p, int index) {
+void ShowInformation(Program& p, const Listing& listing, int index) {
   TextScreen& s = p.screen();
-  s.SetColours(7, 0);
+  s.SetColours(colours::kPlain);
   // The previous entry's line may be longer; none of it may stay behind.
-  s.Locate(kInformationRow, 1);
+  s.Locate(layout::kPickerInformationRow, layout::kFirstColumn);
   s.Print(std::string(TextScreen::kCols, ' '));
-  const std::string info = InformationLine(p.directoryEntries[index]);
-  s.SetColours(10, 0);
-  s.Locate(kInformationRow, CentredColumn(info.size() + 4));
+  const std::string info = InformationLine(EntryAt(listing, index));
+  s.SetColours(colours::kSuccess);
+  s.Locate(layout::kPickerInformationRow,
+           CentredColumn(info.size() + layout::kPickerInformationMargin));
   s.PrintBytes(info);
 }
 
@@ -126,56 +128,54 @@ void BoundaryBeep(Program& p, bool& armed) {
 
 }  // namespace
 
-void PickFile(Program& p, std::string_view ext1, std::string_view ext2) {
-  const int last = MakeList(p, ext1, ext2);
-  DrawBox(p);
+std::string PickFile(Program& p, std::string_view ext1, std::string_view ext2) {
+  const Listing listing = MakeList(p, ext1, ext2);
+  const int last = static_cast<int>(listing.entries.size());
+  DrawBox(p, listing);
 
   int i = 1;
-  int row = kFirstRow;
+  int row = kPickerFirstRow;
   bool armed = true;
   for (;;) {
-    ShowInformation(p, i);
+    ShowInformation(p, listing, i);
     const std::string key = WaitForKey(p);
     const char code = key.empty() ? '\0' : key.back();
     if (code == kEnter) {
-      // The real name, also for names the listing columns had to cut.
-      p.chosenFile = p.directoryNames[i];
-      p.lastChosenFile = p.chosenFile;
-      return;
+      p.lastChosenFile = NameAt(listing, i);
+      return p.lastChosenFile;
     }
     if (code == kEscape) {
       ClearWorkArea(p);
-      p.chosenFile.clear();
-      return;
+      return {};
     }
     if (key.size() != 2) continue;
     if (code == scan::kUp) {
-      if (row == kFirstRow && i == 1) {
+      if (row == kPickerFirstRow && i == 1) {
         BoundaryBeep(p, armed);
-      } else if (row == kFirstRow) {
+      } else if (row == kPickerFirstRow) {
         armed = true;
         --i;
-        DrawWindow(p, i, kFirstRow);
+        DrawWindow(p, listing, i, kPickerFirstRow);
       } else {
         armed = true;
-        DrawEntry(p, row, i, kNormal);
+        DrawEntry(p, listing, row, i, kNormal);
         --row;
         --i;
-        DrawEntry(p, row, i, kHighlight);
+        DrawEntry(p, listing, row, i, kHighlight);
       }
     } else if (code == scan::kDown) {
       if (i == last || last == 0) {
         BoundaryBeep(p, armed);
-      } else if (row == kLastRow) {
+      } else if (row == kPickerLastRow) {
         armed = true;
         ++i;
-        DrawWindow(p, i - (kLastRow - kFirstRow), kLastRow);
+        DrawWindow(p, listing, i - (kPickerLastRow - kPickerFirstRow), kPickerLastRow);
       } else {
         armed = true;
-        DrawEntry(p, row, i, kNormal);
+        DrawEntry(p, listing, row, i, kNormal);
         ++row;
         ++i;
-        DrawEntry(p, row, i, kHighlight);
+        DrawEntry(p, listing, row, i, kHighlight);
       }
     }
   }

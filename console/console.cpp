@@ -1,12 +1,27 @@
 #include "console/console.h"
 
+#include "console/layout.h"
+#include "console/messages.h"
+#include "console/palette.h"
+#include "formats/text.h"
 #include "platform/error_number.h"
 
 namespace zev {
 
+namespace {
+
+using layout::kFirstColumn;
+
+void BlankRow(TextScreen& s, int row) {
+  s.Locate(row, kFirstColumn);
+  s.PrintLine(std::string(TextScreen::kCols, ' '));
+}
+
+}  // namespace
+
 int CentredColumn(std::size_t length) {
   // (80 - L) / 2 with halves to the even neighbour.
-  const int twice = 80 - static_cast<int>(length);
+  const int twice = TextScreen::kCols - static_cast<int>(length);
   if (twice % 2 == 0) return twice / 2 < 1 ? 1 : twice / 2;
   const int low = (twice - 1) / 2;
   const int column = (low % 2 == 0) ? low : low + 1;
@@ -16,30 +31,32 @@ int CentredColumn(std::size_t length) {
 void ShowCentred(Program& p, int row, std::string_view text) {
   TextScreen& s = p.screen();
   if (text.empty()) {
-    s.SetColours(15, 0);
-    s.Locate(row, 1);
-    s.PrintLine(std::string(80, ' '));
+    s.SetColours(colours::kBright);
+    BlankRow(s, row);
     return;
   }
   s.Locate(row, CentredColumn(TextLength(text)));
   s.PrintLine(text);
 }
 
+void ReplaceMessage(Program& p, ColourPair colours, std::string_view text) {
+  ShowCentred(p, layout::kMessageRow, "");
+  p.screen().SetColours(colours);
+  ShowCentred(p, layout::kMessageRow, text);
+}
+
 void BlinkMessage(Program& p, std::string_view text) {
   TextScreen& s = p.screen();
-  const std::string blank(80, ' ');
-  s.SetColours(15, 0);
-  s.Locate(kMessageRow, 1);
-  s.PrintLine(blank);
+  s.SetColours(colours::kBright);
+  BlankRow(s, layout::kMessageRow);
   if (text.empty()) {
-    s.Locate(kMessageRow, 1);
-    s.PrintLine(blank);
+    BlankRow(s, layout::kMessageRow);
   } else {
-    s.SetColours(30, 0);
-    s.Locate(kMessageRow, CentredColumn(TextLength(text)));
+    s.SetColours(colours::kBlinking);
+    s.Locate(layout::kMessageRow, CentredColumn(TextLength(text)));
     s.PrintLine(text);
   }
-  s.SetColours(7, 0);
+  s.SetColours(colours::kPlain);
 }
 
 std::optional<std::string> PollKey(Program& p) { return p.io.keyboard.ReadKey(); }
@@ -53,23 +70,23 @@ std::string ReadKeyUpper(Program& p) {
 
 void PressAnyKey(Program& p) {
   TextScreen& s = p.screen();
-  const std::string blank(76, ' ');
-  s.SetColours(12, 0);
-  s.Locate(kPromptRow, 3);
+  const std::string blank(layout::kPromptWidth, ' ');
+  s.SetColours(colours::kPrompt);
+  s.Locate(layout::kPromptRow, layout::kPromptColumn);
   s.PrintLine(blank);
-  ShowCentred(p, kPromptRow, "APPUYER sur une TOUCHE");
+  ShowCentred(p, layout::kPromptRow, text::kPressAnyKey);
   if (ReadKeyUpper(p) == "F") throw ProgramExit(0);
-  s.Locate(kPromptRow, 3);
+  s.Locate(layout::kPromptRow, layout::kPromptColumn);
   s.PrintLine(blank);
   s.SetColours(p.messageColours);
 }
 
 void ClearWorkArea(Program& p) {
   TextScreen& s = p.screen();
-  s.SetColours(14, 0);
-  const std::string blank(80, ' ');
-  for (int row = 5; row <= 21; ++row) {
-    s.Locate(row, 1);
+  s.SetColours(colours::kNotice);
+  const std::string blank(TextScreen::kCols, ' ');
+  for (int row = layout::kWorkAreaTop; row <= layout::kWorkAreaBottom; ++row) {
+    s.Locate(row, kFirstColumn);
     s.Print(blank);
   }
 }
@@ -86,8 +103,8 @@ void ReportFault(Program& p, std::string_view message) {
 }
 
 void ReportSuccess(Program& p, std::string_view message) {
-  p.screen().SetColours(10, 0);
-  ShowCentred(p, kMessageRow, message);
+  p.screen().SetColours(colours::kSuccess);
+  ShowCentred(p, layout::kMessageRow, message);
   SuccessTune(p);
   PressAnyKey(p);
 }
@@ -105,42 +122,21 @@ void NotFoundBeep(Program& p) {
   p.io.tones.Play({{2500, 2}, {20000, 5}, {2500, 2}, {20000, 5}, {2500, 2}, {20000, 5}});
 }
 
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string TitleLine(std::string_view title) {
   std::string line = " ";
-  for (int i = 0; i < 12; ++i) line += "─";
+  for (int i = 0; i < layout::kTitleLeadRules; ++i) line += text::kRule;
   line += title;
-  const std::size_t used = 13 + TextLength(title);
-  for (std::size_t i = used; i < 77; ++i) line += "─";
+  const std::size_t used = 1 + layout::kTitleLeadRules + TextLength(title);
+  for (std::size_t i = used; i < layout::kTitleRulesEnd; ++i) line += text::kRule;
   line += " ";
   return line;
 }
 
 void ShowTitleLine(Program& p, std::string_view title) {
   TextScreen& s = p.screen();
-  s.SetColours(15, 1);
-  s.Locate(2, 1);
+  s.SetColours(colours::kBanner);
+  s.Locate(layout::kTitleRow, kFirstColumn);
   s.PrintLine(TitleLine(title));
-}
-
-std::string NumberText(long value) {
-  // The magnitude as unsigned, so that even the most negative value has one.
-  const unsigned long magnitude =
-      value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  return (value < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
-}
-
-std::string RightAligned(long value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), ' ');
-  return digits;
 }
 
 }  // namespace zev

@@ -12,14 +12,13 @@
 
 namespace zev {
 
-constexpr int kMessageRow = 12;
-constexpr int kPromptRow = 22;
-
 // Column at which a text of `length` cells starts when centred; halves go to
 // the even neighbour.
 int CentredColumn(std::size_t length);
 
 void ShowCentred(Program& p, int row, std::string_view text);
+// The message row blanked, then the text centred on it in these colours.
+void ReplaceMessage(Program& p, ColourPair colours, std::string_view text);
 void BlinkMessage(Program& p, std::string_view text);
 // Waits for a key on the prompt row; F or f ends the program.
 void PressAnyKey(Program& p);
@@ -41,15 +40,9 @@ void ErrorBeep(Program& p);
 void SuccessTune(Program& p);
 void NotFoundBeep(Program& p);
 
-// Upper-cases a to z only, as the console does with every key.
-std::string UpperAscii(std::string_view text);
-// A title line: a blank, 12 rules, the title, rules up to 77 cells, a blank.
+// A title line: a blank, 12 rules, the title, rules up to column 77, a blank.
 std::string TitleLine(std::string_view title);
 // An operation's title line on row 2 in white on blue, with a line end.
 void ShowTitleLine(Program& p, std::string_view title);
-// Numbers as the console prints them: a blank or minus, the digits, a blank.
-std::string NumberText(long value);
-// A number right-aligned in `width` columns.
-std::string RightAligned(long value, int width);
 
 }  // namespace zev

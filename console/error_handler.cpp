@@ -1,50 +1,56 @@
 #include "console/console.h"
+#include "console/layout.h"
 #include "console/main_loop.h"
+#include "console/messages.h"
+#include "console/palette.h"
+#include "formats/text.h"
 
 namespace zev {
 
+namespace {
+
+// The handler's own screen: cleared in light grey on blue.
+void ClearErrorScreen(Program& p) {
+  p.screen().SetColours(colours::kErrorScreen);
+  p.screen().Clear();
+}
+
+}  // namespace
+
 EntryPoint ErrorHandler(Program& p, ErrorNumber number) {
   TextScreen& s = p.screen();
-  // A number in a message: a blank, the digits, and the one blank behind.
-  std::string numberText = " ";
-  numberText += std::to_string(static_cast<int>(number));
-  numberText += ' ';
+  const std::string numberText = NumberText(static_cast<long>(number));
   s.ResetViewBand();
   ClearWorkArea(p);
   ErrorBeep(p);
   switch (number) {
     case ErrorNumber::kOutOfStringSpace:
-      s.SetColours(7, 1);
-      s.Clear();
-      BlinkMessage(p, " ESPACE POUR CHAINES SATUREE   ERR:" + numberText);
-      PressAnyKey(p);
-      return EntryPoint::kReturnToMenu;
+      ClearErrorScreen(p);
+      BlinkMessage(p, std::string(text::kOutOfStringSpace) + numberText);
+      break;
     case ErrorNumber::kBadFileName:
-      s.SetColours(7, 1);
-      s.Clear();
-      BlinkMessage(p, " NOM DE FICHIER INCORRECT  ERR:" + numberText);
-      PressAnyKey(p);
-      return EntryPoint::kReturnToMenu;
+      ClearErrorScreen(p);
+      BlinkMessage(p, std::string(text::kBadFileName) + numberText);
+      break;
     case ErrorNumber::kBadFileNameOrNumber:
-      s.SetColours(7, 1);
-      s.Clear();
-      ShowCentred(p, 12, " ERREUR TYPE: " + numberText);
-      PressAnyKey(p);
-      return EntryPoint::kReturnToMenu;
+      ClearErrorScreen(p);
+      ShowCentred(p, layout::kMessageRow, std::string(text::kErrorType) + numberText);
+      break;
     case ErrorNumber::kFileAlreadyOpen:
       return EntryPoint::kRefreshConsole;
     case ErrorNumber::kFileNotFound:
-      s.Locate(12, 28);
-      s.PrintLine(" FICHIER INTROUVABLE ...");
+      s.Locate(layout::kMessageRow, layout::kNotFoundColumn);
+      s.PrintLine(text::kFileNotFound);
       NotFoundBeep(p);
       PressAnyKey(p);
       return EntryPoint::kRedrawMenu;
     default:
       s.Clear();
-      ShowCentred(p, 12, " ERREUR TYPE: " + numberText);
-      PressAnyKey(p);
-      return EntryPoint::kReturnToMenu;
+      ShowCentred(p, layout::kMessageRow, std::string(text::kErrorType) + numberText);
+      break;
   }
+  PressAnyKey(p);
+  return EntryPoint::kReturnToMenu;
 }
 
 }  // namespace zev

@@ -26,7 +26,7 @@ class IdentifyScreens : public ConsoleFrontEnd {
       // Only the variant flag remembers the difference, for the rest of the run.
       if (event.model == engine::BoardModel::k131) {
         shown = text::kIdentityShownFor131;
-        p_.boardVersion = "V2.00";
+        p_.boardModel = engine::BoardModel::k131;
       }
       TextScreen& s = p_.screen();
       s.SetColours(colours::kIdentity);
@@ -51,20 +51,19 @@ void ShowCableHint(Program& p) {
   s.PrintLine(std::string(TextLength(text::kCableHint) + 2, ' '));
 }
 
-void IdentifyBoard(Program& p) {
+bool IdentifyBoard(Program& p) {
   IdentifyScreens screens(p);
   const auto result = engine::Identify(p.board, screens);
-  p.boardReply = result.Ok() ? "O" : "N";
-  if (result.Ok()) return;
+  if (result.Ok()) return true;
   switch (result.Error().kind) {
     case engine::FailureKind::kInterrupted:
       ShowCableHint(p);
-      return;
+      return false;
     case engine::FailureKind::kWrongSwitch:
       BlinkMessage(p, text::kSwitchesWrong);
       ErrorBeep(p);
       PressAnyKey(p);
-      return;
+      return false;
     default:
       ToErrorHandler(result.Error());
   }

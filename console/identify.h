@@ -6,8 +6,9 @@
 
 namespace zev {
 
-// Leaves "O" (identified, switches right) or "N" in p.boardReply.
-void IdentifyBoard(Program& p);
+// Whether the board identified itself with its switches right; a 131 board
+// sets p.boardModel for the rest of the run.
+bool IdentifyBoard(Program& p);
 void ShowCableHint(Program& p);
 
 }  // namespace zev

@@ -40,7 +40,5 @@ EntryPoint RunFrom(Program& p, const Operations& ops, EntryPoint entry);
 EntryPoint ErrorHandler(Program& p, ErrorNumber number);
 
 void DrawMenu(Program& p);
-// The maker's line on row 25: 80 cells, the first 15 blank.
-extern const char* const kMakerLine;
 
 }  // namespace zev

@@ -1,24 +1,23 @@
 #include <array>
+#include <functional>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/front_end.h"
 #include "console/identify.h"
+#include "console/layout.h"
 #include "console/main_loop.h"
 #include "console/messages.h"
+#include "console/palette.h"
 #include "engine/identify.h"
 
 namespace zev {
 
-const char* const kMakerLine =
-    "               ZEV Electronique - programmateur EPROM et MACH  (c) 1996-2026    ";
-
 namespace {
 
-constexpr std::string_view kHotKeys = "QC12345678EPMLVR";
-constexpr int kMenuRow = 5;
-constexpr int kMenuCol = 28;
-constexpr int kProtectionRow = 21;
-constexpr int kProtectionMarkCol = 32;
+using engine::Device;
+using layout::kFirstColumn;
+using layout::kMenuColumn;
 
 // One menu line: the plain text, and where in it a hot letter sits (or npos).
 struct MenuLine {
@@ -27,6 +26,9 @@ struct MenuLine {
 };
 
 constexpr std::size_t kNoHot = std::string_view::npos;
+// The first letter behind "│  [x]  ", and the M of "PROGRAMME MACH".
+constexpr std::size_t kHotFirstWord = 8;
+constexpr std::size_t kHotMach = 18;
 
 std::string Repeat(std::string_view piece, int count) {
   std::string out;
@@ -34,97 +36,93 @@ std::string Repeat(std::string_view piece, int count) {
   return out;
 }
 
-void ShowTitle(Program& p) {
+// Whether the board identified itself with its switches right.
+bool ShowTitle(Program& p) {
   TextScreen& s = p.screen();
-  s.SetColours(15, 0);
+  s.SetColours(colours::kBright);
   s.Clear();
-  s.SetColours(15, 1);
-  s.Locate(2, 1);
-  s.PrintLine(" " + Repeat("─", 12) + " PROGRAMMATEUR ZEV130 " + Repeat("─", 42) + " ");
-  s.Locate(23, 1);
-  s.Print(" " + Repeat("─", 76) + " ");
-  s.SetColours(8, 7);
-  s.Locate(25, 1);
-  s.Print(kMakerLine);
-  s.SetColours(14, 2);
-  s.Locate(4, 72);
-  s.PrintLine(" V2.01 ");
-  s.SetColours(15, 1);
-  IdentifyBoard(p);
+  ShowTitleLine(p, text::kProgramTitle);
+  s.Locate(layout::kRuleRow, kFirstColumn);
+  s.Print(" " + Repeat(text::kRule, layout::kRuleLength) + " ");
+  s.SetColours(colours::kMakerLine);
+  s.Locate(layout::kMakerRow, kFirstColumn);
+  s.Print(text::kMakerLine);
+  s.SetColours(colours::kVersion);
+  s.Locate(layout::kVersionRow, layout::kVersionColumn);
+  s.PrintLine(text::kProgramVersion);
+  s.SetColours(colours::kBanner);
+  return IdentifyBoard(p);
 }
 
 void WriteMark(Program& p) {
   TextScreen& s = p.screen();
-  s.SetColours(14, 0);
-  s.Locate(kProtectionRow, kProtectionMarkCol);
-  s.Print(p.machProtection == "OUI" ? "X" : " ");
-  s.SetColours(15, 0);
+  s.SetColours(colours::kProtectionMark);
+  s.Locate(layout::kProtectionRow, layout::kProtectionMarkColumn);
+  s.Print(p.machProtection ? text::kProtectionSet : text::kProtectionClear);
+  s.SetColours(colours::kBright);
 }
 
-// Reads keys until one selects an operation; returns its 1-based position in
-// the hot-key string.
-int ReadMenuChoice(Program& p) {
-  for (;;) {
-    p.menuKey = ReadKeyUpper(p);
-    const auto at = p.menuKey.size() == 1 ? kHotKeys.find(p.menuKey) : std::string_view::npos;
-    p.menuChoice = at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-    if (p.menuChoice == 0) continue;
-    if (p.menuChoice == 16) {
-      if (!p.IsBoard131()) continue;
-      p.machProtection = p.machProtection == "OUI" ? "NON" : "OUI";
-      WriteMark(p);
-      continue;
-    }
-    return p.menuChoice;
+void Quit(Program& p, const Operations&) {
+  p.screen().SetColours(colours::kPlain);
+  p.screen().Clear();
+  throw ProgramExit(0);
+}
+
+// Only a 131 board can protect a MACH; on a 130 the key does nothing.
+void ToggleProtection(Program& p, const Operations&) {
+  if (!p.IsBoard131()) return;
+  p.machProtection = !p.machProtection;
+  WriteMark(p);
+}
+
+// Keys whose operation is not built yet simply go back to the menu.
+template <typename... Args>
+void Run(const std::function<void(Program&, Args...)>& operation, Program& p, Args... args) {
+  if (operation) operation(p, args...);
+}
+
+// What a menu key does: an operation on a cleared work area, after which the
+// loop goes back to the title; or a change of the menu in place, after which
+// the menu reads on.
+struct MenuKey {
+  char key;
+  std::string_view aliases;  // the hot letters that do the same
+  void (*action)(Program&, const Operations&);
+  bool staysInMenu = false;
+};
+
+constexpr MenuKey kMenuKeys[] = {
+    {'Q', "", Quit},
+    {'C', "", [](Program& p, const Operations& ops) { Run(ops.convertJedec, p); }},
+    {'1', "", [](Program& p, const Operations& ops) { Run(ops.readDevice, p, Device::kEpr1); }},
+    {'2', "L", [](Program& p, const Operations& ops) { Run(ops.readDevice, p, Device::kEpr2); }},
+    {'3', "", [](Program& p, const Operations& ops) { Run(ops.readDevice, p, Device::kMach); }},
+    {'4', "P", [](Program& p, const Operations& ops) { Run(ops.programEpr2, p); }},
+    {'5', "M", [](Program& p, const Operations& ops) { Run(ops.programMach, p); }},
+    {'6', "", [](Program& p, const Operations& ops) { Run(ops.blankCheck, p, Device::kEpr1); }},
+    {'7', "V", [](Program& p, const Operations& ops) { Run(ops.blankCheck, p, Device::kEpr2); }},
+    {'8', "", [](Program& p, const Operations& ops) { Run(ops.blankCheck, p, Device::kMach); }},
+    {'E', "", [](Program& p, const Operations& ops) { Run(ops.eraseMach, p); }},
+    {'R', "", ToggleProtection, true},
+};
+
+// The entry of an upper-cased key, or nullptr for a key the menu ignores
+// (also every key without a character, which reads as two).
+const MenuKey* FindMenuKey(std::string_view key) {
+  if (key.size() != 1) return nullptr;
+  for (const MenuKey& item : kMenuKeys) {
+    if (item.key == key[0] || item.aliases.find(key[0]) != std::string_view::npos) return &item;
   }
+  return nullptr;
 }
 
-void Dispatch(Program& p, const Operations& ops, int choice) {
-  auto run = [&p](const auto& operation, auto... args) {
-    // Keys whose operation is not built yet simply go back to the menu.
-    if (operation) operation(p, args...);
-  };
-  switch (choice) {
-    case 1:
-      p.screen().SetColours(7, 0);
-      p.screen().Clear();
-      throw ProgramExit(0);
-    case 2:
-      run(ops.convertJedec);
-      break;
-    case 3:
-      run(ops.readDevice, engine::Device::kEpr1);
-      break;
-    case 4:
-    case 14:
-      run(ops.readDevice, engine::Device::kEpr2);
-      break;
-    case 5:
-      run(ops.readDevice, engine::Device::kMach);
-      break;
-    case 6:
-    case 12:
-      run(ops.programEpr2);
-      break;
-    case 7:
-    case 13:
-      run(ops.programMach);
-      break;
-    case 8:
-      run(ops.blankCheck, engine::Device::kEpr1);
-      break;
-    case 9:
-    case 15:
-      run(ops.blankCheck, engine::Device::kEpr2);
-      break;
-    case 10:
-      run(ops.blankCheck, engine::Device::kMach);
-      break;
-    case 11:
-      run(ops.eraseMach);
-      break;
-    default:
-      break;
+// Reads keys until one starts an operation.
+const MenuKey& ReadMenuKey(Program& p, const Operations& ops) {
+  for (;;) {
+    const MenuKey* item = FindMenuKey(ReadKeyUpper(p));
+    if (item == nullptr) continue;
+    if (!item->staysInMenu) return *item;
+    item->action(p, ops);
   }
 }
 
@@ -132,46 +130,47 @@ void Dispatch(Program& p, const Operations& ops, int choice) {
 
 void DrawMenu(Program& p) {
   static const std::array<MenuLine, 14> kLines = {{
-      {"│  [1]  LECTURE EPR1     │", kNoHot},
-      {"│  [2]  LECTURE EPR2     │", 8},
-      {"│  [3]  LECTURE MACH130  │", kNoHot},
-      {"│                        │", kNoHot},
-      {"│  [4]  PROGRAMME EPR2   │", 8},
-      {"│  [5]  PROGRAMME MACH   │", 18},
-      {"│                        │", kNoHot},
-      {"│  [6]  VIRGINITE EPR1   │", kNoHot},
-      {"│  [7]  VIRGINITE EPR2   │", 8},
-      {"│  [8]  VIRGINITE MACH   │", kNoHot},
-      {"│                        │", kNoHot},
-      {"│  [E]  EFFACE MACH      │", 8},
-      {"│  [C]  CONVERTI JED_BIN │", 8},
-      {"│  [Q]  QUITTER          │", 8},
+      {text::kMenuReadEpr1, kNoHot},
+      {text::kMenuReadEpr2, kHotFirstWord},
+      {text::kMenuReadMach, kNoHot},
+      {text::kMenuGap, kNoHot},
+      {text::kMenuProgramEpr2, kHotFirstWord},
+      {text::kMenuProgramMach, kHotMach},
+      {text::kMenuGap, kNoHot},
+      {text::kMenuBlankEpr1, kNoHot},
+      {text::kMenuBlankEpr2, kHotFirstWord},
+      {text::kMenuBlankMach, kNoHot},
+      {text::kMenuGap, kNoHot},
+      {text::kMenuEraseMach, kHotFirstWord},
+      {text::kMenuConvertJedec, kHotFirstWord},
+      {text::kMenuQuit, kHotFirstWord},
   }};
   TextScreen& s = p.screen();
-  s.SetColours(11, 1);
-  s.Locate(kMenuRow, kMenuCol);
-  s.PrintLine("┌" + Repeat("─", 24) + "┐");
-  int row = kMenuRow + 1;
+  const std::string rule = Repeat(text::kRule, layout::kMenuInside);
+  s.SetColours(colours::kMenuBox);
+  s.Locate(layout::kMenuTop, kMenuColumn);
+  s.PrintLine(std::string(text::kMenuTopLeft) + rule + std::string(text::kMenuTopRight));
+  int row = layout::kMenuTop + 1;
   for (const MenuLine& line : kLines) {
-    const std::u32string text = DecodeUtf8(line.text);
-    s.Locate(row++, kMenuCol);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      s.SetColours(i == line.hotAt ? 14 : 11, 1);
-      s.Print(EncodeUtf8(text.substr(i, 1)));
+    const std::u32string letters = DecodeUtf8(line.text);
+    s.Locate(row++, kMenuColumn);
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      s.SetColours(i == line.hotAt ? colours::kHotLetter : colours::kMenuBox);
+      s.Print(EncodeUtf8(letters.substr(i, 1)));
     }
-    s.SetColours(11, 1);
+    s.SetColours(colours::kMenuBox);
     s.NewLine();
   }
-  s.Locate(row, kMenuCol);
-  s.PrintLine("└" + Repeat("─", 24) + "┘");
+  s.Locate(row, kMenuColumn);
+  s.PrintLine(std::string(text::kMenuBottomLeft) + rule + std::string(text::kMenuBottomRight));
   if (!p.IsBoard131()) return;
-  s.SetColours(11, 0);
-  s.Locate(kProtectionRow, kMenuCol);
-  s.Print(p.machProtection == "OUI" ? "   [X]  P" : "   [ ]  P");
-  s.SetColours(14, 0);
-  s.Print("R");
-  s.SetColours(11, 0);
-  s.PrintLine("OTECTION MACH");
+  s.SetColours(colours::kProtectionLine);
+  s.Locate(layout::kProtectionRow, kMenuColumn);
+  s.Print(p.machProtection ? text::kProtectionSetLead : text::kProtectionClearLead);
+  s.SetColours(colours::kProtectionMark);
+  s.Print(text::kProtectionHot);
+  s.SetColours(colours::kProtectionLine);
+  s.PrintLine(text::kProtectionRest);
   WriteMark(p);
 }
 
@@ -180,17 +179,16 @@ EntryPoint RunFrom(Program& p, const Operations& ops, EntryPoint entry) {
   if (entry == EntryPoint::kReturnToMenu) {
     p.board.Link().ReopenIfLost();
     p.board.Link().Flush();
-    p.messageColours = {11, 1};
-    s.SetColours(7, 0);
+    p.messageColours = colours::kTitleMessages;
+    s.SetColours(colours::kPlain);
     s.Clear();
-    ShowTitle(p);
-    if (p.boardReply == "N") {
+    if (!ShowTitle(p)) {
       ClearWorkArea(p);
       return EntryPoint::kReturnToMenu;
     }
   }
   if (entry == EntryPoint::kRefreshConsole) {
-    s.SetColours(15, 11);
+    s.SetColours(colours::kRefresh);
     s.Clear();
   }
   if (entry != EntryPoint::kRedrawMenu) {
@@ -206,14 +204,12 @@ EntryPoint RunFrom(Program& p, const Operations& ops, EntryPoint entry) {
     }
   }
   s.ResetViewBand();
-  p.messageColours = {14, 0};
+  p.messageColours = colours::kMenuMessages;
   ClearWorkArea(p);
   DrawMenu(p);
-  Dispatch(p, ops, [&] {
-    const int choice = ReadMenuChoice(p);
-    ClearWorkArea(p);
-    return choice;
-  }());
+  const MenuKey& chosen = ReadMenuKey(p, ops);
+  ClearWorkArea(p);
+  chosen.action(p, ops);
   return EntryPoint::kReturnToMenu;
 }
 

@@ -6,6 +6,49 @@
 
 namespace zev::text {
 
+// Start-up.
+constexpr std::string_view kBoardTest = " ** TEST DE LA CARTE ** ";
+constexpr std::string_view kBadPortArgument = "ERREUR DE N° de COM";
+
+// The frame: the program's banner, its version, the maker's line on row 25
+// (80 cells, the first 15 blank) and the rule above it.
+constexpr std::string_view kProgramTitle = " PROGRAMMATEUR ZEV130 ";
+constexpr std::string_view kProgramVersion = " V2.01 ";
+constexpr std::string_view kMakerLine =
+    "               ZEV Electronique - programmateur EPROM et MACH  (c) 1996-2026    ";
+constexpr std::string_view kRule = "─";
+
+// The menu box: its corners and lines, and the protection line in its pieces
+// around the hot R.
+constexpr std::string_view kMenuTopLeft = "┌";
+constexpr std::string_view kMenuTopRight = "┐";
+constexpr std::string_view kMenuBottomLeft = "└";
+constexpr std::string_view kMenuBottomRight = "┘";
+constexpr std::string_view kMenuReadEpr1 = "│  [1]  LECTURE EPR1     │";
+constexpr std::string_view kMenuReadEpr2 = "│  [2]  LECTURE EPR2     │";
+constexpr std::string_view kMenuReadMach = "│  [3]  LECTURE MACH130  │";
+constexpr std::string_view kMenuGap = "│                        │";
+constexpr std::string_view kMenuProgramEpr2 = "│  [4]  PROGRAMME EPR2   │";
+constexpr std::string_view kMenuProgramMach = "│  [5]  PROGRAMME MACH   │";
+constexpr std::string_view kMenuBlankEpr1 = "│  [6]  VIRGINITE EPR1   │";
+constexpr std::string_view kMenuBlankEpr2 = "│  [7]  VIRGINITE EPR2   │";
+constexpr std::string_view kMenuBlankMach = "│  [8]  VIRGINITE MACH   │";
+constexpr std::string_view kMenuEraseMach = "│  [E]  EFFACE MACH      │";
+constexpr std::string_view kMenuConvertJedec = "│  [C]  CONVERTI JED_BIN │";
+constexpr std::string_view kMenuQuit = "│  [Q]  QUITTER          │";
+constexpr std::string_view kProtectionSetLead = "   [X]  P";
+constexpr std::string_view kProtectionClearLead = "   [ ]  P";
+constexpr std::string_view kProtectionHot = "R";
+constexpr std::string_view kProtectionRest = "OTECTION MACH";
+constexpr std::string_view kProtectionSet = "X";
+constexpr std::string_view kProtectionClear = " ";
+
+// The error handler; each text is followed by the error number.
+constexpr std::string_view kOutOfStringSpace = " ESPACE POUR CHAINES SATUREE   ERR:";
+constexpr std::string_view kBadFileName = " NOM DE FICHIER INCORRECT  ERR:";
+constexpr std::string_view kErrorType = " ERREUR TYPE: ";
+constexpr std::string_view kFileNotFound = " FICHIER INTROUVABLE ...";
+
 // Shared by the operations.
 constexpr std::string_view kAwaitingReply = "ATTENTE REPONSE";
 constexpr std::string_view kInterruption = "DEMANDE D'INTERRUPTION";
@@ -96,5 +139,49 @@ constexpr std::string_view kMachProgFault = " * DEFAUT PROG * ";
 constexpr std::string_view kMachChecksumFault = " ** DEFAUT CHEKSUM ** ";
 constexpr std::string_view kMachDone = " ** PROGRAMMATION OK ** ";
 constexpr std::string_view kMachChecksumLead = " CHEKSUM &H";
+
+// The file picker.
+constexpr std::string_view kReadingDirectory = " LECTURE REPERTOIRE DISQUE ";
+constexpr std::string_view kReadingDirectoryRule = "___________________________";
+constexpr std::string_view kCancelHint = "TOUCHE [Ech] pour ANNULER";
+constexpr std::string_view kPickerTopLeft = "╔";
+constexpr std::string_view kPickerTopRight = "╗";
+constexpr std::string_view kPickerBottomLeft = "╚";
+constexpr std::string_view kPickerBottomRight = "╝";
+constexpr std::string_view kPickerRule = "═";
+constexpr std::string_view kPickerSide = "║";
+
+// The JEDEC conversion.
+constexpr std::string_view kConversionTitle = " CONVERSION FICHIER JED -> BIN ";
+constexpr std::string_view kConverting = " CONVERSION EN COURS ...";
+constexpr std::string_view kConversionForEprom =
+    "Création d'un fichier à mettre dans l'eprom 27C128";
+constexpr std::string_view kConversionForAutonomous =
+    "  pour programmer le MACH130/131 en mode AUTONOME";
+constexpr std::string_view kConversionFileLead = "  Nom du fichier créer ";
+constexpr std::string_view kStageReading = " ** LECTURE ** ";
+constexpr std::string_view kStageAnalysing = " ** ANALYSE ** ";
+constexpr std::string_view kStageSaving = " ** SAUVEGARDE ** ";
+
+// The JEDEC file's failed checks: a heading, a line a check, the question.
+// A line is the check's name, then for a check with values
+// " : dans le fichier " value ", " the word for the value worked out and the
+// value; a value the file does not give, or cannot be worked out, has a word.
+constexpr std::string_view kJedecWarning = " ** FICHIER JEDEC NON CONFORME ** ";
+constexpr std::string_view kJedecQuestion = " CONTINUER QUAND MEME ? (O/N) ";
+constexpr std::string_view kCheckFrame = "TRAME STX ... ETX INCOMPLETE";
+constexpr std::string_view kCheckTransmissionSum = "SOMME DE TRANSMISSION";
+constexpr std::string_view kCheckFuseSum = "SOMME DES FUSIBLES (C)";
+constexpr std::string_view kCheckFuseCount = "NOMBRE DE FUSIBLES (QF)";
+constexpr std::string_view kCheckDevice = "COMPOSANT";
+constexpr std::string_view kCheckFuseLines = "LIGNES DE FUSIBLES (L) HORS DE LEUR PLACE";
+constexpr std::string_view kInTheFile = " : dans le fichier ";
+constexpr std::string_view kValueSeparator = ", ";
+constexpr std::string_view kComputed = "calculée";
+constexpr std::string_view kExpected = "attendu";
+constexpr std::string_view kOfTheBoard = "carte";
+constexpr std::string_view kNoneFeminine = "aucune";
+constexpr std::string_view kNoneMasculine = "aucun";
+constexpr std::string_view kNotComputable = "impossible";
 
 }  // namespace zev::text

@@ -19,11 +19,17 @@ constexpr ColourPair kHotLetter{14, 1};
 constexpr ColourPair kProtectionLine{11, 0};
 constexpr ColourPair kProtectionMark{14, 0};
 
+// What PressAnyKey leaves in force: on the title screen, under the menu, and
+// through the conversion.
+constexpr ColourPair kTitleMessages{11, 1};
+constexpr ColourPair kMenuMessages{14, 0};
+constexpr ColourPair kConversionMessages{7, 1};
+
 // Messages and what operations draw.
 constexpr ColourPair kPlain{7, 0};         // light grey on black: what a blinking message leaves
 constexpr ColourPair kBright{15, 0};       // white on black: texts, and every blanked row
 constexpr ColourPair kBlinking{30, 0};     // blinking yellow: the message row's faults and waits
-constexpr ColourPair kPrompt{12, 0};       // light red: the key prompt, "RAPPEL:"
+constexpr ColourPair kPrompt{12, 0};       // light red: the key prompt, "RAPPEL:", a question
 constexpr ColourPair kNotice{14, 0};       // yellow on black: the work area and its notices
 constexpr ColourPair kSuccess{10, 0};      // light green: successes, types, file texts
 constexpr ColourPair kFileName{13, 0};     // a file name inside a text
@@ -33,7 +39,10 @@ constexpr ColourPair kDialogTitle{11, 1};  // the reading's question, the MACH t
 constexpr ColourPair kMachDone{14, 1};     // " ** PROGRAMMATION OK ** " of the MACH
 constexpr ColourPair kHidden{0, 0};        // the cursor's colours while a listing is read
 
-// The error handler's screens, and the message colours of the conversion.
+// The heading over a JEDEC file's failed checks.
+constexpr ColourPair kWarningHeading{14, 4};
+
+// The error handler's screens.
 constexpr ColourPair kErrorScreen{7, 1};
 constexpr ColourPair kRefresh{15, 11};  // the screen RefreshConsole starts from
 

@@ -3,22 +3,15 @@
 // it.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <memory>
 #include <string>
 
-#include "device/mach_geometry.h"
 #include "engine/session.h"
+#include "engine/types.h"
 #include "platform/platform.h"
 #include "platform/serial_link.h"
 #include "platform/text_screen.h"
 
 namespace zev {
-
-constexpr std::size_t kImageBufferSize = 9000;
-constexpr std::size_t kDirectoryEntryCount = 101;  // index 0 unused
-constexpr std::size_t kDirectoryEntryWidth = 40;
 
 struct Program {
   explicit Program(Platform& platform)
@@ -29,23 +22,17 @@ struct Program {
   engine::Session board;
   bool errorHandlerInstalled = false;
 
-  std::string machProtection = "NON";
-  std::string imageBuffer = std::string(kImageBufferSize, '\xFF');
-  std::string boardReply;
-  std::string boardVersion;
+  // Once a board has identified itself as a 131, the run stays with its
+  // variants of the MACH layouts and transfers.
+  engine::BoardModel boardModel = engine::BoardModel::k130;
+  // The menu's PROTECTION MACH mark; only a 131 board offers it.
+  bool machProtection = false;
+  // What PressAnyKey leaves in force: the menu's colours or the operation's.
   ColourPair messageColours{};
-  std::string menuKey;
-  int menuChoice = 0;
-
-  MachImageTable machImageTable{};
-
-  std::string chosenFile;
+  // The picker's last choice with Enter; emptied whenever it lists anew.
   std::string lastChosenFile;
-  std::array<std::string, kDirectoryEntryCount> directoryEntries{};
-  // The real name behind each listed entry, for names the 8.3 columns cut.
-  std::array<std::string, kDirectoryEntryCount> directoryNames{};
 
-  bool IsBoard131() const { return boardVersion == "V2.00"; }
+  bool IsBoard131() const { return boardModel == engine::BoardModel::k131; }
   TextScreen& screen() { return io.screen; }
 };
 

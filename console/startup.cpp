@@ -1,9 +1,21 @@
 #include <new>
 
 #include "console/console.h"
+#include "console/layout.h"
 #include "console/main_loop.h"
+#include "console/messages.h"
+#include "console/palette.h"
+#include "formats/text.h"
 
 namespace zev {
+
+namespace {
+
+// The port numbers an argument may name, and the one taken without one.
+constexpr std::string_view kPortNumbers = "1234";
+constexpr std::string_view kDefaultPort = "2";
+
+}  // namespace
 
 std::string NormaliseArgument(std::string_view argument) {
   const auto first = argument.find_first_not_of(' ');
@@ -12,20 +24,20 @@ std::string NormaliseArgument(std::string_view argument) {
 }
 
 bool PortArgumentAccepted(std::string_view argument) {
-  return std::string_view("1234").find(argument) != std::string_view::npos;
+  return kPortNumbers.find(argument) != std::string_view::npos;
 }
 
 namespace {
 
 void OpenBoardChannel(Program& p, const std::string& portArgument) {
   TextScreen& s = p.screen();
-  s.SetColours(30, 9);
-  s.Locate(12, 29);
-  s.PrintLine(" ** TEST DE LA CARTE ** ");
+  s.SetColours(colours::kStartBanner);
+  s.Locate(layout::kMessageRow, layout::kStartBannerColumn);
+  s.PrintLine(text::kBoardTest);
   // The opening may wait for the board to signal ready; show the banner first.
   p.io.waiter.Wait({}, p.io.clock.Now());
-  p.board.Link().Open(portArgument.empty() ? "2" : portArgument);
-  s.SetColours(15, 0);
+  p.board.Link().Open(portArgument.empty() ? std::string(kDefaultPort) : portArgument);
+  s.SetColours(colours::kBright);
   s.Clear();
 }
 
@@ -34,11 +46,11 @@ void OpenBoardChannel(Program& p, const std::string& portArgument) {
 int RunConsole(Program& p, std::string_view argument, const Operations& ops) {
   TextScreen& s = p.screen();
   try {
-    s.SetColours(15, 0);
+    s.SetColours(colours::kBright);
     s.Clear();
     const std::string portArgument = NormaliseArgument(argument);
     if (!PortArgumentAccepted(portArgument)) {
-      ShowCentred(p, 14, "ERREUR DE N° de COM");
+      ShowCentred(p, layout::kPortErrorRow, text::kBadPortArgument);
       ErrorBeep(p);
       PressAnyKey(p);
       return 0;

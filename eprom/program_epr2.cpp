@@ -5,10 +5,12 @@
 #include "chooser/pick_file.h"
 #include "console/console.h"
 #include "console/front_end.h"
+#include "console/layout.h"
 #include "console/messages.h"
 #include "console/palette.h"
 #include "engine/eprom_blocks.h"
 #include "engine/program_epr2.h"
+#include "formats/text.h"
 #include "link/protocol.h"
 #include "platform/error_number.h"
 
@@ -21,6 +23,10 @@ using engine::FailureKind;
 
 constexpr int kReminderRow = 8;
 constexpr int kReminderColumn = 3;
+constexpr int kMacDirectRow = 10;
+constexpr int kMacAutonomousRow = 12;
+constexpr int kMacInEpr1Row = 14;
+constexpr int kBinRow = 16;
 constexpr int kProgressRow = 5;
 constexpr int kTypeColumn = 4;
 constexpr int kProgressColumn = 47;
@@ -37,10 +43,10 @@ void ShowIntroduction(Program& p) {
   s.Locate(kReminderRow, kReminderColumn);
   s.Print(text::kReminder);
   s.SetColours(colours::kBright);
-  ShowCentred(p, 10, text::kReminderMacDirect);
-  ShowCentred(p, 12, text::kReminderMacAutonomous);
-  ShowCentred(p, 14, text::kReminderMacInEpr1);
-  ShowCentred(p, 16, text::kReminderBin);
+  ShowCentred(p, kMacDirectRow, text::kReminderMacDirect);
+  ShowCentred(p, kMacAutonomousRow, text::kReminderMacAutonomous);
+  ShowCentred(p, kMacInEpr1Row, text::kReminderMacInEpr1);
+  ShowCentred(p, kBinRow, text::kReminderBin);
   PressAnyKey(p);
   ClearWorkArea(p);
 }
@@ -49,7 +55,7 @@ void BlankRows(Program& p, int first, int last) {
   TextScreen& s = p.screen();
   const std::string blank(TextScreen::kCols, ' ');
   for (int row = first; row <= last; ++row) {
-    s.Locate(row, 1);
+    s.Locate(row, layout::kFirstColumn);
     s.Print(blank);
   }
 }
@@ -108,7 +114,7 @@ void ShowFailure(Program& p, const engine::Failure& failure) {
       p.screen().PrintLine(text::kEpr2DialogueFault);
       throw ProgramExit(0);
     case FailureKind::kBlockFailed:
-      ShowCentred(p, kMessageRow, "");
+      ShowCentred(p, layout::kMessageRow, "");
       ReportFault(p, text::kEpr2Failed);
       return;
     default:
@@ -120,13 +126,13 @@ void ShowFailure(Program& p, const engine::Failure& failure) {
 
 void ProgramEpr2(Program& p) {
   ShowIntroduction(p);
-  PickFile(p, "BIN", "MAC");
-  if (p.chosenFile.empty()) return;
+  const std::string chosen = PickFile(p, "BIN", "MAC");
+  if (chosen.empty()) return;
   p.screen().SetColours(colours::kPlain);
   BlankRows(p, kClearedTop, kClearedBottom);
   // The file first: a failure to read it must not leave the board waiting
   // for blocks that never come.
-  const std::string image = engine::ReadEpromImage(*p.io.files.OpenRead(p.chosenFile));
+  const std::string image = engine::ReadEpromImage(*p.io.files.OpenRead(chosen));
   ProgrammingScreens screens(p);
   const auto result = engine::ProgramEpr2(p.board, image, screens);
   if (!result.Ok()) {

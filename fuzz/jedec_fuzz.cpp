@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/jedec.h"
+#include "formats/jedec_checks.h"
+#include "formats/jedec_image.h"
 #include "fuzz/fuzz_input.h"
-#include "images/jedec.h"
-#include "images/jedec_checks.h"
-#include "images/jedec_image.h"
 #include "tests/support/scenario.h"
 
 namespace {

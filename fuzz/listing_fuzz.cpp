@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "chooser/listing.h"
-#include "console/console.h"
+#include "formats/listing.h"
+#include "formats/text.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {

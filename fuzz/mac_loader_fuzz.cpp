@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/mach_blocks.h"
+#include "formats/mac_loader.h"
 #include "fuzz/fuzz_input.h"
-#include "mach/mac_loader.h"
 #include "tests/support/scenario.h"
 
 namespace {

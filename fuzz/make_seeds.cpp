@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "chooser/listing.h"
 #include "formats/intel_hex.h"
+#include "formats/jedec.h"
+#include "formats/jedec_image.h"
+#include "formats/listing.h"
 #include "formats/s_record.h"
 #include "fuzz/board_events.h"
 #include "fuzz/random_board.h"
 #include "fuzz/run_operation.h"
-#include "images/jedec.h"
-#include "images/jedec_image.h"
 #include "platform/error_number.h"
 #include "platform/keyboard.h"
 #include "sim/board.h"

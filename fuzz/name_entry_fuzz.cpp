@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/layout.h"
 #include "fuzz/fuzz_input.h"
 #include "images/name_entry.h"
 #include "images/read_device.h"
@@ -91,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(!s.screen().CursorVisible());
     for (int row = 1; row <= zev::TextScreen::kRows; ++row) {
       for (int col = 1; col <= zev::TextScreen::kCols; ++col) {
-        const bool field = row == zev::kNameRow && col >= zev::kNameColumn &&
-                           col < zev::kNameColumn + static_cast<int>(zev::kNameMaxTyped);
+        const bool field = row == zev::layout::kNameRow && col >= zev::layout::kNameColumn &&
+                           col < zev::layout::kNameColumn + static_cast<int>(zev::kNameMaxTyped);
         if (!field) Require(s.screen().At(row, col) == before.At(row, col));
       }
     }

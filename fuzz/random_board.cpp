@@ -1,7 +1,7 @@
 #include "fuzz/random_board.h"
 
+#include "formats/mac_layout.h"
 #include "fuzz/run_operation.h"
-#include "images/mac_layout.h"
 #include "platform/keyboard.h"
 
 namespace zev::fuzz {

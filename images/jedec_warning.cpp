@@ -4,6 +4,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/layout.h"
+#include "console/messages.h"
+#include "console/palette.h"
 
 namespace zev {
 
@@ -12,14 +15,11 @@ namespace {
 constexpr int kHeadingRow = 6;
 constexpr int kFirstCheckRow = 9;
 constexpr int kCheckCol = 5;
-constexpr ColourPair kHeadingColours{14, 4};
-constexpr ColourPair kNameColours{14, 0};
-constexpr ColourPair kValueColours{15, 0};
-constexpr ColourPair kQuestionColours{12, 0};
 constexpr std::size_t kValueWidth = 12;
-
-constexpr std::string_view kHeading = " ** FICHIER JEDEC NON CONFORME ** ";
-constexpr std::string_view kQuestion = " CONTINUER QUAND MEME ? (O/N) ";
+// The answers to the question: O goes on, N or Esc gives up.
+constexpr std::string_view kGoOn = "O";
+constexpr std::string_view kGiveUp = "N";
+constexpr std::string_view kEscape = "\x1B";
 
 // The check's name as the operator reads it, the word for the value worked
 // out and the word for a value the file does not give; a check without
@@ -33,17 +33,17 @@ struct Wording {
 Wording WordingOf(JedecCheckKind kind) {
   switch (kind) {
     case JedecCheckKind::kFrame:
-      return {"TRAME STX ... ETX INCOMPLETE"};
+      return {text::kCheckFrame};
     case JedecCheckKind::kTransmissionChecksum:
-      return {"SOMME DE TRANSMISSION", "calculée", "aucune"};
+      return {text::kCheckTransmissionSum, text::kComputed, text::kNoneFeminine};
     case JedecCheckKind::kFuseChecksum:
-      return {"SOMME DES FUSIBLES (C)", "calculée", "aucune"};
+      return {text::kCheckFuseSum, text::kComputed, text::kNoneFeminine};
     case JedecCheckKind::kFuseCount:
-      return {"NOMBRE DE FUSIBLES (QF)", "attendu", "aucun"};
+      return {text::kCheckFuseCount, text::kExpected, text::kNoneMasculine};
     case JedecCheckKind::kDevice:
-      return {"COMPOSANT", "carte", "aucun"};
+      return {text::kCheckDevice, text::kOfTheBoard, text::kNoneMasculine};
     case JedecCheckKind::kFuseLines:
-      return {"LIGNES DE FUSIBLES (L) HORS DE LEUR PLACE"};
+      return {text::kCheckFuseLines};
   }
   return {"?"};
 }
@@ -53,28 +53,29 @@ Wording WordingOf(JedecCheckKind kind) {
 // over) cannot be worked out.
 std::string Value(const std::string& value, const Wording& wording) {
   if (value == kJedecNotGiven) return std::string(wording.none);
-  if (value.find(' ') != std::string::npos) return "impossible";
+  if (value.find(' ') != std::string::npos) return std::string(text::kNotComputable);
   return value.substr(0, std::min(value.size(), kValueWidth));
 }
 
 void ShowCheck(Program& p, int row, const JedecCheck& check) {
   TextScreen& s = p.screen();
   const Wording wording = WordingOf(check.kind);
-  s.SetColours(kNameColours);
+  s.SetColours(colours::kNotice);
   s.Locate(row, kCheckCol);
   s.Print(wording.name);
   if (wording.computed.empty()) return;
-  s.SetColours(kValueColours);
-  s.Print(" : dans le fichier " + Value(check.fileSays, wording) + ", " +
-          std::string(wording.computed) + " " + Value(check.computed, wording));
+  s.SetColours(colours::kBright);
+  s.Print(std::string(text::kInTheFile) + Value(check.fileSays, wording) +
+          std::string(text::kValueSeparator) + std::string(wording.computed) + " " +
+          Value(check.computed, wording));
 }
 
 }  // namespace
 
 bool ConfirmDespiteFailedChecks(Program& p, const std::vector<JedecCheck>& checks) {
   ClearWorkArea(p);
-  p.screen().SetColours(kHeadingColours);
-  ShowCentred(p, kHeadingRow, kHeading);
+  p.screen().SetColours(colours::kWarningHeading);
+  ShowCentred(p, kHeadingRow, text::kJedecWarning);
   int row = kFirstCheckRow;
   for (const JedecCheck& check : checks) {
     if (check.passed) continue;
@@ -82,14 +83,14 @@ bool ConfirmDespiteFailedChecks(Program& p, const std::vector<JedecCheck>& check
     row += 2;
   }
   ErrorBeep(p);
-  p.screen().SetColours(kQuestionColours);
-  ShowCentred(p, kPromptRow, kQuestion);
+  p.screen().SetColours(colours::kPrompt);
+  ShowCentred(p, layout::kPromptRow, text::kJedecQuestion);
   for (;;) {
     const std::string key = ReadKeyUpper(p);
-    if (key == "O" || key == "N" || key == "\x1B") {
-      ShowCentred(p, kPromptRow, "");
+    if (key == kGoOn || key == kGiveUp || key == kEscape) {
+      ShowCentred(p, layout::kPromptRow, "");
       ClearWorkArea(p);
-      return key == "O";
+      return key == kGoOn;
     }
   }
 }

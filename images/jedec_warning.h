@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/program.h"
-#include "images/jedec_checks.h"
+#include "formats/jedec_checks.h"
 
 namespace zev {
 

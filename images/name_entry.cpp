@@ -1,11 +1,17 @@
 #include "images/name_entry.h"
 
 #include "console/console.h"
+#include "console/layout.h"
+#include "console/palette.h"
+#include "formats/text.h"
 #include "platform/cp437.h"
 
 namespace zev {
 
 namespace {
+
+using layout::kNameColumn;
+using layout::kNameRow;
 
 constexpr char kBackspace = '\b';
 constexpr char kEnter = '\r';
@@ -19,7 +25,7 @@ bool Printable(unsigned char byte) { return byte >= 32 && byte != 127; }
 
 std::string EnterFileName(Program& p) {
   TextScreen& s = p.screen();
-  s.SetColours(14, 0);
+  s.SetColours(colours::kNotice);
   s.Locate(kNameRow, kNameColumn);
   s.SetCursorVisible(true);
   std::string line;

@@ -9,13 +9,11 @@
 
 namespace zev {
 
-constexpr int kNameRow = 12;
-constexpr int kNameColumn = 36;
 constexpr std::size_t kNameDots = 8;
 // Room on the row for a longer name; only the first 8 characters are used.
 constexpr std::size_t kNameMaxTyped = 40;
 
-// Reads one line over the dots at row 12, column 36, echoing it in yellow on
+// Reads one line over the dots of the name field, echoing it in yellow on
 // black with the cursor shown. Backspace takes back the last character, Enter
 // ends, Esc gives up (empty result); keys without a character are ignored.
 // The result is TypedName of the line.

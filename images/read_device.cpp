@@ -7,11 +7,13 @@
 #include "console/console.h"
 #include "console/front_end.h"
 #include "console/identify.h"
+#include "console/layout.h"
 #include "console/messages.h"
 #include "console/palette.h"
 #include "device/mach_geometry.h"
 #include "engine/read_device.h"
-#include "images/mac_layout.h"
+#include "formats/mac_layout.h"
+#include "formats/text.h"
 #include "images/name_entry.h"
 #include "platform/cp437.h"
 #include "platform/error_number.h"
@@ -40,7 +42,7 @@ constexpr int kAutonomousNameColumn = 8;
 constexpr int kAutonomousBeforeRow = 15;
 
 void Blank(Program& p, int row, int lastColumn) {
-  p.screen().Locate(row, 1);
+  p.screen().Locate(row, layout::kFirstColumn);
   p.screen().Print(std::string(static_cast<std::size_t>(lastColumn), ' '));
 }
 
@@ -55,7 +57,7 @@ std::string AskName(Program& p, Device device) {
   s.SetColours(colours::kDialogTitle);
   ShowCentred(p, kQuestionRow, mach ? text::kAskMacName : text::kAskBinName);
   s.SetColours(colours::kNotice);
-  ShowCentred(p, kNameRow, std::string(kNameDots, '.'));
+  ShowCentred(p, layout::kNameRow, std::string(kNameDots, '.'));
   s.SetColours(colours::kPlain);
   ShowCentred(p, kLimitRow, text::kNameLimit);
 
@@ -63,7 +65,7 @@ std::string AskName(Program& p, Device device) {
   if (typed.empty()) return {};
   std::string name = ImageFileName(typed, mach ? ".MAC" : ".BIN");
   s.SetColours(colours::kNameCleared);
-  for (int row : {kQuestionRow, kNameRow, kLimitRow}) Blank(p, row, kClearedColumns);
+  for (int row : {kQuestionRow, layout::kNameRow, kLimitRow}) Blank(p, row, kClearedColumns);
   s.SetColours(colours::kSaving);
   ShowCentred(p, kQuestionRow, std::string(text::kSavingLead) + name + " ");
   return name;
@@ -185,7 +187,7 @@ void ReadMach(Program& p, const std::string& name, OutputFile& file) {
   const bool board131 = p.IsBoard131();
   std::vector<std::uint16_t> cells(kMachCells);
   for (std::size_t q = 0; q < kMachCells; ++q) cells[q] = MachReadCell(reading.values[q], board131);
-  file.Write(board131 ? MacHeader131(p.machProtection == "OUI") : std::string(kMacHeader130));
+  file.Write(board131 ? MacHeader131(p.machProtection) : std::string(kMacHeader130));
   file.Write(board131 ? Build131Body(cells) : Build130Body(cells));
   file.Commit();
   PressAnyKey(p);

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/front_end.h"
 #include "console/identify.h"
+#include "console/layout.h"
 #include "console/messages.h"
 #include "console/palette.h"
 #include "engine/erase_mach.h"
@@ -14,9 +15,7 @@ void EraseMach(Program& p) {
   ConsoleFrontEnd frontEnd(p);
   const engine::Result<engine::Done> result = engine::EraseMach(p.board, frontEnd);
   if (result.Ok()) {
-    ShowCentred(p, kMessageRow, "");
-    p.screen().SetColours(colours::kSuccess);
-    ShowCentred(p, kMessageRow, text::kErased);
+    ReplaceMessage(p, colours::kSuccess, text::kErased);
     SuccessTune(p);
     PressAnyKey(p);
     return;
@@ -27,7 +26,7 @@ void EraseMach(Program& p) {
       ShowCableHint(p);
       return;
     case engine::FailureKind::kNotErased:
-      ShowCentred(p, kMessageRow, "");
+      ShowCentred(p, layout::kMessageRow, "");
       ReportFault(p, text::kNotErasable);
       return;
     default:

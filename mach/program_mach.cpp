@@ -7,10 +7,12 @@
 #include "console/console.h"
 #include "console/front_end.h"
 #include "console/identify.h"
+#include "console/layout.h"
 #include "console/messages.h"
 #include "console/palette.h"
 #include "engine/program_mach.h"
-#include "mach/mac_loader.h"
+#include "formats/mac_loader.h"
+#include "formats/text.h"
 #include "platform/error_number.h"
 
 namespace zev {
@@ -32,19 +34,13 @@ constexpr int kControlBlankedRow = 5;
 constexpr int kDoneBlankedRow = 14;
 constexpr int kChecksumColumn = 32;
 
-void ShowMessage(Program& p, std::string_view text) {
-  ShowCentred(p, kMessageRow, "");
-  p.screen().SetColours(colours::kNotice);
-  ShowCentred(p, kMessageRow, text);
-}
-
 // False when the file is not an image for this board; nothing has been sent.
-bool LoadImage(Program& p, bool board131, MachImageTable& table) {
-  const std::unique_ptr<InputFile> file = p.io.files.OpenRead(p.chosenFile);
+bool LoadImage(Program& p, const std::string& name, bool board131, MachImageTable& table) {
+  const std::unique_ptr<InputFile> file = p.io.files.OpenRead(name);
   if (!MacHeaderAccepted(file->Read(kMacHeaderLength), board131)) {
     p.screen().Clear();
     p.screen().SetColours(colours::kNotice);
-    ShowCentred(p, kMessageRow, text::kWrongFileVersion);
+    ShowCentred(p, layout::kMessageRow, text::kWrongFileVersion);
     PressAnyKey(p);
     return false;
   }
@@ -69,7 +65,7 @@ class ProgrammingScreens : public ConsoleFrontEnd {
         ErrorBeep(p_);
         break;
       case EventKind::kGoAhead:
-        ShowMessage(p_, text::kProgrammingStarts);
+        ReplaceMessage(p_, colours::kNotice, text::kProgrammingStarts);
         break;
       case EventKind::kTransferStarted:
         s.SetColours(colours::kDialogTitle);
@@ -83,11 +79,11 @@ class ProgrammingScreens : public ConsoleFrontEnd {
         break;
       case EventKind::kVerificationStarted:
         ShowCentred(p_, kControlBlankedRow, "");
-        ShowMessage(p_, text::kControl);
+        ReplaceMessage(p_, colours::kNotice, text::kControl);
         break;
       case EventKind::kReadBackStarted:
         ShowCentred(p_, kProgressRow, "");
-        ShowMessage(p_, text::kControl);
+        ReplaceMessage(p_, colours::kNotice, text::kControl);
         s.SetColours(colours::kDialogTitle);
         s.Locate(kProgressRow, kValuesColumn);
         s.PrintLine(text::kTransferLead);
@@ -133,8 +129,7 @@ void ShowFailure(Program& p, const engine::Failure& failure) {
     case FailureKind::kDialogueProblem:
       // Nothing tells what state the board is in now: the operator reads the
       // message before the run gives up.
-      ShowCentred(p, kMessageRow, "");
-      ShowCentred(p, kMessageRow, text::kMachDialogueProblem);
+      ReplaceMessage(p, colours::kBright, text::kMachDialogueProblem);
       ErrorBeep(p);
       PressAnyKey(p);
       return;
@@ -156,29 +151,28 @@ void ProgramMach(Program& p) {
   TextScreen& s = p.screen();
   ShowTitleLine(p, text::kMachTitle);
 
-  PickFile(p, "MAC", "");
-  if (p.chosenFile.empty()) return;
+  const std::string chosen = PickFile(p, "MAC", "");
+  if (chosen.empty()) return;
   s.SetViewBand(kViewTop, kViewBottom);
   s.Clear();
   s.ResetViewBand();
 
   // The board, not the file, decides the variant.
   const bool board131 = p.IsBoard131();
-  ShowMessage(p, text::kReadingFile);
+  ReplaceMessage(p, colours::kNotice, text::kReadingFile);
   const auto image = std::make_unique<MachImageTable>();
-  if (!LoadImage(p, board131, *image)) return;
+  if (!LoadImage(p, chosen, board131, *image)) return;
 
   ProgrammingScreens screens(p, board131);
-  const auto result = engine::ProgramMach(
-      p.board, *image, board131 ? engine::BoardModel::k131 : engine::BoardModel::k130,
-      board131 && p.machProtection == "OUI", screens);
+  const auto result =
+      engine::ProgramMach(p.board, *image, p.boardModel, board131 && p.machProtection, screens);
   if (!result.Ok()) {
     ShowFailure(p, result.Error());
     return;
   }
   ShowCentred(p, kDoneBlankedRow, "");
   s.SetColours(colours::kMachDone);
-  ShowCentred(p, kMessageRow, text::kMachDone);
+  ShowCentred(p, layout::kMessageRow, text::kMachDone);
   s.SetColours(colours::kPlain);
   s.Locate(kProgressRow, kChecksumColumn);
   s.Print(std::string(text::kMachChecksumLead) + result.Value().checksum + " ");

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   try {
     // Blocked before anything exists, so a stop signal always finds the link
     // in place and removes it on the way out.
-    const zev::board::UniqueFd stop = zev::board::StopSignals();
+    const zev::UniqueFd stop = zev::board::StopSignals();
     const zev::board::PseudoTerminal terminal;
     const zev::board::TerminalLink link(options.linkPath, terminal.SlavePath());
     std::cout << options.linkPath << "\n" << terminal.SlavePath() << std::endl;

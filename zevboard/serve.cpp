@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,15 +12,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/posix_clock.h"
+
 namespace zev::board {
 
 namespace {
 
-Micros MonotonicNow() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<Micros>(now.tv_sec) * kMicrosPerSecond + now.tv_nsec / 1000;
-}
+Micros MonotonicNow() { return PosixClock().Now(); }
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));

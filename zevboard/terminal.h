@@ -1,24 +1,13 @@
-// The operating-system side of zevboard: an owned descriptor, the
-// pseudo-terminal the console opens as its serial port, and the symbolic
-// link that gives that terminal a fixed name. Failures throw std::runtime_error.
+// The operating-system side of zevboard: the pseudo-terminal the console
+// opens as its serial port, and the symbolic link that gives that terminal a
+// fixed name. Failures throw std::runtime_error.
 #pragma once
 
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace zev::board {
-
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd();
-  UniqueFd(UniqueFd&& other) noexcept;
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  int Get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
 
 // The master end is non-blocking; the slave end is raw and stays open for the
 // life of the object, so a console that closes the port does not hang it up.

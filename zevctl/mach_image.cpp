@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <span>
 
-#include "images/jedec.h"
-#include "images/jedec_image.h"
-#include "images/mac_layout.h"
-#include "mach/mac_loader.h"
+#include "formats/jedec.h"
+#include "formats/jedec_image.h"
+#include "formats/mac_layout.h"
+#include "formats/mac_loader.h"
 #include "zevctl/outcome.h"
 
 namespace zev::ctl {

@@ -11,7 +11,7 @@
 
 #include "device/mach_geometry.h"
 #include "engine/types.h"
-#include "images/jedec_checks.h"
+#include "formats/jedec_checks.h"
 #include "zevctl/request.h"
 
 namespace zev::ctl {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/result.h"
-#include "images/jedec_checks.h"
+#include "formats/jedec_checks.h"
 #include "platform/error_number.h"
 
 namespace zev::ctl {

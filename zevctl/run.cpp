@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/session.h"
-#include "images/jedec_image.h"
+#include "formats/jedec_image.h"
 #include "platform/append_line.h"
 #include "platform/named_port.h"
 #include "platform/poll_waiter.h"

@@ -54,8 +54,8 @@ class Picker {
   void Put(const std::string& name, std::int64_t modified, std::size_t size = 10) {
     s.files().Put(name, std::string(size, 'x'), modified);
   }
-  void Pick(std::string_view ext1, std::string_view ext2 = "") {
-    PickFile(s.program(), ext1, ext2);
+  std::string Pick(std::string_view ext1, std::string_view ext2 = "") {
+    return PickFile(s.program(), ext1, ext2);
   }
   // The screen as it stood after k keys.
   const TextScreen& AfterKeys(std::size_t k) const { return s.ScreensAtKeys().at(k); }
@@ -74,7 +74,7 @@ TEST(PickFile, DrawsTheBoxWithTheFirstExtensionFirstAndTheFirstEntryHighlighted)
   picker.Put("OLD.BIN", 1000);
   picker.Put("NEWEST.MAC", 3000);
   picker.s.keys().Type(kEnter);
-  picker.Pick("BIN", "MAC");
+  const std::string chosen = picker.Pick("BIN", "MAC");
 
   const TextScreen& screen = picker.AfterKeys(0);
   EXPECT_EQ(Cells(screen, 6, 25, 49), "TOUCHE [Ech] pour ANNULER");
@@ -100,7 +100,7 @@ TEST(PickFile, DrawsTheBoxWithTheFirstExtensionFirstAndTheFirstEntryHighlighted)
   EXPECT_EQ(Cells(screen, 12, 30, 45), kBlank16);
   EXPECT_TRUE(ColoursAre(screen, 12, 30, 45, 7, 1));
 
-  EXPECT_EQ(picker.s.program().chosenFile, "TEST.BIN");
+  EXPECT_EQ(chosen, "TEST.BIN");
   EXPECT_EQ(picker.s.program().lastChosenFile, "TEST.BIN");
   // Enter leaves the box for the caller to clear.
   EXPECT_EQ(Cells(picker.s.screen(), 9, 30, 45), "  TEST    .BIN  ");
@@ -157,10 +157,9 @@ TEST(PickFile, EnterGivesTheRealNameOfTheEntry) {
     picker.Put(c.name, 1000);
     picker.Put("OTHER.JED", 2000);
     picker.s.keys().Type(kEnter);
-    picker.Pick("BIN", "MAC");
+    EXPECT_EQ(picker.Pick("BIN", "MAC"), c.name);
     EXPECT_EQ(Cells(picker.AfterKeys(0), 9, 30, 45), c.display);
     EXPECT_EQ(Cells(picker.AfterKeys(0), 10, 30, 45), kBlank16);
-    EXPECT_EQ(picker.s.program().chosenFile, c.name);
     EXPECT_EQ(picker.s.program().lastChosenFile, c.name);
   }
 }
@@ -173,7 +172,7 @@ TEST(PickFile, HoldingDownScrollsOneEntryAtATimeAndBeepsOnceAtTheLast) {
   constexpr int kDowns = 30;
   for (int k = 0; k < kDowns; ++k) picker.s.keys().Press(kDown);
   picker.s.keys().Type(kEscape);
-  picker.Pick("BIN");
+  const std::string chosen = picker.Pick("BIN");
 
   auto display = [](int n) {
     return "  F" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "     .BIN  ";
@@ -192,7 +191,7 @@ TEST(PickFile, HoldingDownScrollsOneEntryAtATimeAndBeepsOnceAtTheLast) {
     }
     EXPECT_EQ(picker.beepsAtKeys.at(k), k < 25 ? 0 : 1);
   }
-  EXPECT_EQ(picker.s.program().chosenFile, "");
+  EXPECT_EQ(chosen, "");
 }
 
 TEST(PickFile, UpOnTheFirstEntryBeepsOncePerStay) {
@@ -202,12 +201,12 @@ TEST(PickFile, UpOnTheFirstEntryBeepsOncePerStay) {
   for (const std::string& key : {kUp, kUp, kUp, kDown, kUp, kUp, kEnter}) {
     picker.s.keys().Press(key);
   }
-  picker.Pick("BIN");
+  const std::string chosen = picker.Pick("BIN");
   EXPECT_EQ(picker.beepsAtKeys, (std::vector<int>{0, 1, 1, 1, 1, 1, 2}));
   EXPECT_EQ(Cells(picker.AfterKeys(4), 10, 30, 45), "  B       .BIN  ");
   EXPECT_TRUE(ColoursAre(picker.AfterKeys(4), 10, 30, 45, 1, 7));
   EXPECT_TRUE(ColoursAre(picker.AfterKeys(4), 9, 30, 45, 7, 1));
-  EXPECT_EQ(picker.s.program().chosenFile, "A.BIN");
+  EXPECT_EQ(chosen, "A.BIN");
 }
 
 TEST(PickFile, UpAtTheTopOfAScrolledViewScrollsBack) {
@@ -216,22 +215,21 @@ TEST(PickFile, UpAtTheTopOfAScrolledViewScrollsBack) {
   // Down to entry 12 (view 3..12), then up to row 9 (entry 3) and one more.
   for (int k = 0; k < 11 + 9 + 1; ++k) picker.s.keys().Press(k < 11 ? kDown : kUp);
   picker.s.keys().Type(kEnter);
-  picker.Pick("MAC");
+  const std::string chosen = picker.Pick("MAC");
   const TextScreen& screen = picker.AfterKeys(21);
   EXPECT_EQ(Cells(screen, 9, 30, 45), "  G2      .MAC  ");
   EXPECT_TRUE(ColoursAre(screen, 9, 30, 45, 1, 7));
   EXPECT_EQ(Cells(screen, 18, 30, 45), "  G11     .MAC  ");
   EXPECT_TRUE(ColoursAre(screen, 18, 30, 45, 7, 1));
   EXPECT_EQ(picker.beepsAtKeys.back(), 0);
-  EXPECT_EQ(picker.s.program().chosenFile, "G2.MAC");
+  EXPECT_EQ(chosen, "G2.MAC");
 }
 
 TEST(PickFile, WithNoFileTheBoxIsEmptyAndEnterGivesNothing) {
   Picker picker;
   picker.Put("OTHER.JED", 1000);
-  picker.s.program().chosenFile = "EARLIER.BIN";
   for (const std::string& key : {kDown, kDown, kUp, kEnter}) picker.s.keys().Press(key);
-  picker.Pick("BIN", "MAC");
+  const std::string chosen = picker.Pick("BIN", "MAC");
   EXPECT_EQ(picker.beepsAtKeys, (std::vector<int>{0, 1, 1, 1}));
   for (int row = 9; row <= 18; ++row) {
     SCOPED_TRACE(row);
@@ -239,7 +237,7 @@ TEST(PickFile, WithNoFileTheBoxIsEmptyAndEnterGivesNothing) {
     EXPECT_TRUE(ColoursAre(picker.AfterKeys(0), row, 29, 46, 7, 1));
   }
   EXPECT_EQ(Cells(picker.AfterKeys(0), 21, 1, 80), std::string(80, ' '));
-  EXPECT_EQ(picker.s.program().chosenFile, "");
+  EXPECT_EQ(chosen, "");
   // The work area is left as it was.
   EXPECT_EQ(Cells(picker.s.screen(), 6, 25, 49), "TOUCHE [Ech] pour ANNULER");
   EXPECT_EQ(Cells(picker.s.screen(), 8, 28, 28), "╔");
@@ -248,16 +246,15 @@ TEST(PickFile, WithNoFileTheBoxIsEmptyAndEnterGivesNothing) {
 TEST(PickFile, EscapeClearsTheWorkAreaAndGivesNothing) {
   Picker picker;
   picker.Put("TEST.BIN", 1000);
-  picker.s.program().chosenFile = "EARLIER.BIN";
   picker.s.program().lastChosenFile = "EARLIER.BIN";
   picker.s.keys().Press(kEscape);
-  picker.Pick("BIN", "MAC");
+  const std::string chosen = picker.Pick("BIN", "MAC");
   for (int row = 5; row <= 21; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(picker.s.Row(row), std::string(80, ' '));
     EXPECT_TRUE(ColoursAre(picker.s.screen(), row, 1, 80, 14, 0));
   }
-  EXPECT_EQ(picker.s.program().chosenFile, "");
+  EXPECT_EQ(chosen, "");
   EXPECT_EQ(picker.s.program().lastChosenFile, "");
 }
 
@@ -271,9 +268,9 @@ TEST(PickFile, IgnoresOtherKeysWhateverTheirScanCode) {
                                  kDown, ExtendedKey('h'), std::string("H"), kEnter}) {
     picker.s.keys().Press(key);
   }
-  picker.Pick("BIN");
+  const std::string chosen = picker.Pick("BIN");
   EXPECT_TRUE(ColoursAre(picker.AfterKeys(3), 9, 30, 45, 1, 7));
-  EXPECT_EQ(picker.s.program().chosenFile, "B.BIN");
+  EXPECT_EQ(chosen, "B.BIN");
   EXPECT_EQ(picker.beepsAtKeys.back(), 0);
 }
 
@@ -283,18 +280,19 @@ TEST(PickFile, ANewListingLeavesNothingOfALongerOne) {
   picker.Put("ONLY.MAC", 500);
   picker.s.keys().Press(kEscape);
   picker.Pick("BIN");
-  picker.s.keys().Press(kDown);
-  picker.s.keys().Press(kEnter);
-  picker.Pick("MAC");
+  for (const std::string& key : {kDown, kDown, kEnter}) picker.s.keys().Press(key);
+  const std::string chosen = picker.Pick("MAC");
 
-  const Program& p = picker.s.program();
-  EXPECT_EQ(p.chosenFile, "ONLY.MAC");
-  EXPECT_EQ(p.directoryEntries[1].substr(0, 12), "ONLY     MAC");
-  for (std::size_t k = 2; k <= 100; ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_EQ(p.directoryEntries[k], std::string(40, ' '));
-    EXPECT_EQ(p.directoryNames[k], "");
+  // The second box holds its one entry and nothing of the first listing:
+  // Down stays on it with a beep, and Enter takes it.
+  const TextScreen& box = picker.AfterKeys(1);
+  EXPECT_EQ(Cells(box, 9, 30, 45), "  ONLY    .MAC  ");
+  for (int row = 10; row <= 18; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Cells(box, row, 29, 46), std::string(18, ' '));
   }
+  EXPECT_EQ(picker.beepsAtKeys, (std::vector<int>{0, 0, 1, 1}));
+  EXPECT_EQ(chosen, "ONLY.MAC");
 }
 
 }  // namespace

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-
-#include "engine/checksum.h"
 #include "tests/support/scenario.h"
 
 namespace zev {
@@ -111,19 +108,6 @@ TEST(Tunes, PlayTheirTonesAndReturnWhenTheLastHasStarted) {
   SuccessTune(s.program());
   // The second tune waits for the last pause of the first.
   EXPECT_EQ(s.clock().Now(), 12 * kMicrosPerTick + 6 * kMicrosPerTick);
-}
-
-TEST(Formats, NumbersAndChecksums) {
-  EXPECT_EQ(NumberText(1), " 1 ");
-  EXPECT_EQ(NumberText(128), " 128 ");
-  EXPECT_EQ(NumberText(-3), "-3 ");
-  EXPECT_EQ(NumberText(LONG_MIN), "-9223372036854775808 ");
-  EXPECT_EQ(RightAligned(7, 4), "   7");
-  EXPECT_EQ(RightAligned(4392, 4), "4392");
-  EXPECT_EQ(engine::ChecksumText(58), "003A");
-  EXPECT_EQ(engine::ChecksumText(1119960), "16D8");
-  EXPECT_EQ(engine::ChecksumText(16320), "3FC0");
-  EXPECT_EQ(UpperAscii("abc é z"), "ABC é Z");
 }
 
 TEST(TitleLine, IsSeventyEightCellsWithTheTitleAfterTwelveRules) {

@@ -55,7 +55,6 @@ class ConvertJedec131Test : public ConvertJedecTest {
 
 TEST_F(ConvertJedecTest, WritesTheChosenFileAsItsMacImage) {
   s_.files().Put("TEST.JED", kOneFuse);
-  s_.program().machImageTable[4320] = 0x1234;
   ConvertFirstEntry();
 
   ASSERT_TRUE(s_.files().Has("TEST.MAC"));
@@ -65,11 +64,6 @@ TEST_F(ConvertJedecTest, WritesTheChosenFileAsItsMacImage) {
   EXPECT_EQ(BodyByte(image, 0), 0xE1);
   EXPECT_EQ(BodyByte(image, 143), 0x01);
   EXPECT_EQ(s_.files().Get("TEST.JED"), kOneFuse);
-  // The converted cells stay in the table; the cells behind them are not
-  // the conversion's.
-  EXPECT_EQ(s_.program().machImageTable[0], 1);
-  EXPECT_EQ(s_.program().machImageTable[1], 0);
-  EXPECT_EQ(s_.program().machImageTable[4320], 0x1234);
   EXPECT_FALSE(test::Played(s_.Tones(), test::SuccessTuneTones()));
 }
 
@@ -102,13 +96,11 @@ TEST_F(ConvertJedecTest, ShowsTheBannerAndTheConversionTexts) {
 
 TEST_F(ConvertJedecTest, EscInThePickerWritesNothing) {
   s_.files().Put("TEST.JED", kOneFuse);
-  s_.program().machImageTable[0] = 0x1234;
   s_.Start();
   s_.keys().Type("\x1b");
   ConvertJedec(s_.program());
 
   EXPECT_EQ(s_.files().Files().size(), 1U);
-  EXPECT_EQ(s_.program().machImageTable[0], 0x1234);
   EXPECT_EQ(s_.Row(12).find("CONVERSION EN COURS"), std::string::npos);
 }
 
@@ -154,7 +146,7 @@ TEST(ConvertJedec, TheSavedScreenStaysASecondAndKeysWait) {
     const Platform& io = s.program().io;
     Platform watched{io.screen, io.keyboard, io.tones, io.clock, waiter, io.files, io.serialOpener};
     Program p(watched);
-    if (model == 131) p.boardVersion = "V2.00";
+    if (model == 131) p.boardModel = engine::BoardModel::k131;
     ConvertJedec(p);
     const Micros end = s.clock().Now();
 
@@ -206,7 +198,7 @@ TEST(ConvertJedec, AFailedWriteLeavesTheOlderImage) {
 
 TEST_F(ConvertJedec131Test, WritesThe131LayoutWithTheProtectionAndPlaysTheTune) {
   s_.files().Put("CNT.JED", kOneFuse);
-  s_.program().machProtection = "OUI";
+  s_.program().machProtection = true;
   ConvertFirstEntry();
 
   ASSERT_TRUE(s_.files().Has("CNT.MAC"));

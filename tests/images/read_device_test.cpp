@@ -156,7 +156,7 @@ TEST(ReadDevice, MachOnA130BoardAllZero) {
 TEST(ReadDevice, MachOnA130BoardIsMirroredAndComplemented) {
   Scenario s(WithMach(130, sim::PatternMach()));
   s.Start();
-  s.program().machProtection = "OUI";  // a 130 file is always flagged N
+  s.program().machProtection = true;  // a 130 file is always flagged N
   s.keys().Type("abc\r ");
   ReadDevice(s.program(), Kind(3));
 
@@ -193,11 +193,11 @@ TEST(ReadDevice, MachOnA130BoardIsMirroredAndComplemented) {
 
 TEST(ReadDevice, MachOnA131BoardCarriesTheProtectionFlag) {
   struct Case {
-    std::string_view protection;
+    bool protection;
     char flag;
   };
-  for (const Case& c : {Case{"OUI", 'O'}, Case{"NON", 'N'}}) {
-    SCOPED_TRACE(std::string(c.protection));
+  for (const Case& c : {Case{true, 'O'}, Case{false, 'N'}}) {
+    SCOPED_TRACE(c.flag);
     Scenario s(WithMach(131, sim::PatternMach()));
     s.Start();
     ASSERT_TRUE(s.program().IsBoard131());

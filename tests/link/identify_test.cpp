@@ -10,17 +10,17 @@ namespace {
 using test::Cells;
 using test::Scenario;
 
-TEST(IdentifyBoard, ResultAndVersionByIdentityAndSwitch) {
+TEST(IdentifyBoard, ResultAndModelByIdentityAndSwitch) {
   struct Case {
     int model;
     bool switchWrong;
-    std::string reply;
-    std::string version;
+    bool identified;
+    engine::BoardModel identifiedAs;
   };
-  const Case kCases[] = {{130, false, "O", ""},
-                         {131, false, "O", "V2.00"},
-                         {130, true, "N", ""},
-                         {131, true, "N", "V2.00"}};
+  const Case kCases[] = {{130, false, true, engine::BoardModel::k130},
+                         {131, false, true, engine::BoardModel::k131},
+                         {130, true, false, engine::BoardModel::k130},
+                         {131, true, false, engine::BoardModel::k131}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.model * 10 + c.switchWrong);
     sim::BoardConfig config;
@@ -28,11 +28,10 @@ TEST(IdentifyBoard, ResultAndVersionByIdentityAndSwitch) {
     config.switchWrong = c.switchWrong;
     Scenario s(config);
     s.Start();
-    s.program().boardVersion.clear();
+    s.program().boardModel = engine::BoardModel::k130;
     s.keys().Press(" ");
-    IdentifyBoard(s.program());
-    EXPECT_EQ(s.program().boardReply, c.reply);
-    EXPECT_EQ(s.program().boardVersion, c.version);
+    EXPECT_EQ(IdentifyBoard(s.program()), c.identified);
+    EXPECT_EQ(s.program().boardModel, c.identifiedAs);
     EXPECT_EQ(Cells(s.screen(), 25, 3, 14), "ZEV130 V2.00");
     EXPECT_EQ(s.keys().KeysLeft(), c.switchWrong ? 0u : 1u);
   }
@@ -42,9 +41,8 @@ TEST(IdentifyBoard, LeftoversAreDiscardedBeforeAsking) {
   Scenario s;
   s.Start();
   s.line().Inject("ZEV131 V2.00");
-  IdentifyBoard(s.program());
-  EXPECT_EQ(s.program().boardReply, "O");
-  EXPECT_EQ(s.program().boardVersion, "");
+  EXPECT_TRUE(IdentifyBoard(s.program()));
+  EXPECT_EQ(s.program().boardModel, engine::BoardModel::k130);
 }
 
 TEST(IdentifyBoard, AKeyWhileTheIdentityIsAwaitedGivesTheCableHint) {
@@ -53,8 +51,7 @@ TEST(IdentifyBoard, AKeyWhileTheIdentityIsAwaitedGivesTheCableHint) {
   Scenario s(config);
   s.Start();
   s.keys().Type("  ");
-  IdentifyBoard(s.program());
-  EXPECT_EQ(s.program().boardReply, "N");
+  EXPECT_FALSE(IdentifyBoard(s.program()));
   const TextScreen& hint = s.ScreensAtKeys().at(1);
   EXPECT_EQ(Cells(hint, 12, 29, 50), "DEMANDE D'INTERRUPTION");
   EXPECT_EQ(Cells(hint, 14, 8, 73),

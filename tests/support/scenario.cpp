@@ -4,12 +4,6 @@
 
 namespace zev::test {
 
-std::string StringFile::Read(std::size_t n) {
-  std::string out = data_.substr(std::min(at_, data_.size()), n);
-  at_ += out.size();
-  return out;
-}
-
 class MemoryOutputFile : public OutputFile {
  public:
   MemoryOutputFile(MemoryFileStore& store, std::string name)
@@ -114,7 +108,7 @@ void Scenario::Start() {
   program_.errorHandlerInstalled = true;
   program_.messageColours = {14, 0};
   // As if the board had identified itself.
-  if (model_ == 131) program_.boardVersion = "V2.00";
+  if (model_ == 131) program_.boardModel = engine::BoardModel::k131;
 }
 
 void Scenario::Reopen() { program_.board.Link().Open("2"); }

@@ -21,20 +21,10 @@
 #include "platform/tones.h"
 #include "platform/waiter.h"
 #include "sim/board.h"
+#include "tests/support/string_file.h"
 #include "tests/support/virtual_world.h"
 
 namespace zev::test {
-// A file handed out in reads of the size asked for.
-class StringFile : public InputFile {
- public:
-  explicit StringFile(std::string data) : data_(std::move(data)) {}
-  std::string Read(std::size_t n) override;
-
- private:
-  std::string data_;
-  std::size_t at_ = 0;
-};
-
 // Files in memory, with faults to inject.
 class MemoryFileStore : public FileStore {
  public:

@@ -1,4 +1,4 @@
-#include "images/mac_layout.h"
+#include "formats/mac_layout.h"
 
 namespace zev {
 

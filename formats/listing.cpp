@@ -1,11 +1,12 @@
-#include "chooser/listing.h"
+#include "formats/listing.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 
-#include "console/console.h"
+#include "formats/text.h"
 #include "platform/cp437.h"
+#include "platform/text_screen.h"
 
 namespace zev {
 

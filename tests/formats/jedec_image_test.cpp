@@ -1,4 +1,4 @@
-#include "images/jedec_image.h"
+#include "formats/jedec_image.h"
 
 #include <gtest/gtest.h>
 

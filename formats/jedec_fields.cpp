@@ -1,4 +1,4 @@
-#include "images/jedec_fields.h"
+#include "formats/jedec_fields.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "images/jedec_checks.h"
+#include "formats/jedec_checks.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "images/jedec.h"
-#include "images/jedec_fields.h"
+#include "formats/jedec.h"
+#include "formats/jedec_fields.h"
 
 namespace zev {
 

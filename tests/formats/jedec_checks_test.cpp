@@ -1,4 +1,4 @@
-#include "images/jedec_checks.h"
+#include "formats/jedec_checks.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "images/jedec.h"
+#include "formats/jedec.h"
 
 namespace zev {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/program.h"
+#include "device/mach_geometry.h"
 #include "platform/file_store.h"
 
 namespace zev {

@@ -1,8 +1,8 @@
-#include "images/jedec_image.h"
+#include "formats/jedec_image.h"
 
 #include <vector>
 
-#include "images/mac_layout.h"
+#include "formats/mac_layout.h"
 
 namespace zev {
 

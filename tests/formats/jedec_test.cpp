@@ -1,4 +1,4 @@
-#include "images/jedec.h"
+#include "formats/jedec.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/scenario.h"
+#include "tests/support/string_file.h"
 
 namespace zev {
 namespace {

@@ -1,4 +1,4 @@
-#include "images/jedec.h"
+#include "formats/jedec.h"
 
 #include <algorithm>
 

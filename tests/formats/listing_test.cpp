@@ -1,4 +1,4 @@
-#include "chooser/listing.h"
+#include "formats/listing.h"
 
 #include <gtest/gtest.h>
 

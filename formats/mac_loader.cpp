@@ -1,4 +1,4 @@
-#include "mach/mac_loader.h"
+#include "formats/mac_loader.h"
 
 #include <algorithm>
 #include <string>

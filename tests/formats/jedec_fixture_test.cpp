@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "images/jedec.h"
-#include "images/jedec_image.h"
+#include "formats/jedec.h"
+#include "formats/jedec_image.h"
 #include "tests/support/jedec_fixtures.h"
-#include "tests/support/scenario.h"
+#include "tests/support/string_file.h"
 
 namespace zev {
 namespace {

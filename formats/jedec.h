@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "images/mac_layout.h"
+#include "formats/mac_layout.h"
 #include "platform/file_store.h"
 
 namespace zev {
