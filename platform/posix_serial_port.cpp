@@ -43,7 +43,7 @@ std::unique_ptr<SerialLink> PosixSerialOpener::Open(const std::string& portArgum
 
 PosixSerialPort::PosixSerialPort(const std::string& device, const std::string& name,
                                  const Clock& clock, Waiter& waiter, SerialWatch* watch)
-    : device_(device), name_(name), clock_(clock), waiter_(waiter), watch_(watch) {
+    : watched_(watch), device_(device), name_(name), clock_(clock), waiter_(waiter) {
   fd_.Reset(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd_.Valid()) {
     switch (errno) {
@@ -82,11 +82,10 @@ PosixSerialPort::PosixSerialPort(const std::string& device, const std::string& n
   }
   CheckLineErrors();  // the counts so far are the baseline
   lineError_ = false;
-  if (watch_ != nullptr) watch_->Watch(this);
+  watched_.Start(this);
 }
 
 PosixSerialPort::~PosixSerialPort() {
-  if (watch_ != nullptr) watch_->Watch(nullptr);
   // Let the last command leave before the line closes.
   if (!hungUp_) ::tcdrain(fd_.Get());
   ::ioctl(fd_.Get(), TIOCNXCL);
@@ -146,14 +145,20 @@ void PosixSerialPort::Write(std::string_view bytes) {
   }
 }
 
+short PosixSerialPort::PollEvents() const { return Pollable() ? POLLIN : 0; }
+
+void PosixSerialPort::OnPoll(short revents) {
+  Pump();
+  if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) StopPolling();
+}
+
 void PosixSerialPort::Pump() {
   if (hungUp_) return;
   char chunk[4096];
   // Only as much as the ring has room for: the rest waits in the kernel, and
   // nothing is lost until the kernel's own buffer overruns.
-  while (count_ < ring_.size()) {
-    const std::size_t room = ring_.size() - count_;
-    const ssize_t got = ::read(fd_.Get(), chunk, std::min(sizeof chunk, room));
+  while (ring_.Room() > 0) {
+    const ssize_t got = ::read(fd_.Get(), chunk, std::min(sizeof chunk, ring_.Room()));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EIO) hungUp_ = true;  // the far end of a pseudo-terminal closed
     if (got == 0) {
@@ -162,11 +167,7 @@ void PosixSerialPort::Pump() {
       if (::poll(&state, 1, 0) == 1 && (state.revents & POLLHUP) != 0) hungUp_ = true;
     }
     if (got <= 0) break;
-    const auto size = static_cast<std::size_t>(got);
-    for (std::size_t i = 0; i < size; ++i) {
-      ring_[(head_ + count_ + i) % ring_.size()] = chunk[i];
-    }
-    count_ += size;
+    ring_.Append(std::string_view(chunk, static_cast<std::size_t>(got)));
   }
   CheckLineErrors();
 }
@@ -189,7 +190,7 @@ void PosixSerialPort::CheckLineErrors() {
 
 std::size_t PosixSerialPort::BytesWaiting() {
   Pump();
-  return count_;
+  return ring_.Count();
 }
 
 std::string PosixSerialPort::Read(std::size_t n) {
@@ -202,12 +203,7 @@ std::string PosixSerialPort::Read(std::size_t n) {
     lineError_ = false;
     throw RuntimeFailure(ErrorNumber::kDeviceIoError, Describe());
   }
-  const std::size_t taken = std::min(n, count_);
-  std::string bytes(taken, '\0');
-  for (std::size_t i = 0; i < taken; ++i) bytes[i] = ring_[(head_ + i) % ring_.size()];
-  head_ = (head_ + taken) % ring_.size();
-  count_ -= taken;
-  return bytes;
+  return ring_.Take(n);
 }
 
 }  // namespace zev
