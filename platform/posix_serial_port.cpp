@@ -9,37 +9,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/error_number.h"
+#include "platform/line_limits.h"
 
 namespace zev {
 
 namespace {
 
-constexpr Micros kOpenReadyLimit = 10 * kMicrosPerSecond;
-constexpr Micros kSendReadyLimit = 1 * kMicrosPerSecond;
 constexpr Micros kModemPollStep = 10 * kMicrosPerMilli;
-// A transmitter that takes no byte for this long is stuck: the board is not
-// taking data (at 9600 baud the kernel frees room every few milliseconds).
-constexpr int kWriteStallMillis = 1000;
+constexpr int kWriteStallMillis = static_cast<int>(kWriteStallLimit / kMicrosPerMilli);
 
 }  // namespace
-
-std::string SerialDevicePath(const std::string& portArgument) {
-  if (portArgument.size() != 1 || portArgument[0] < '1' || portArgument[0] > '4') return {};
-  const std::string variable = "ZEV_COM" + portArgument;
-  if (const char* named = std::getenv(variable.c_str()); named != nullptr && *named != '\0') {
-    return named;
-  }
-  return "/dev/ttyS" + std::to_string(portArgument[0] - '1');
-}
-
-std::unique_ptr<SerialLink> PosixSerialOpener::Open(const std::string& portArgument) {
-  const std::string device = SerialDevicePath(portArgument);
-  if (device.empty()) throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, "COM" + portArgument);
-  return std::make_unique<PosixSerialPort>(device, "COM" + portArgument, clock_, waiter_, watch_);
-}
 
 PosixSerialPort::PosixSerialPort(const std::string& device, const std::string& name,
                                  const Clock& clock, Waiter& waiter, SerialWatch* watch)

@@ -68,21 +68,4 @@ class PosixSerialPort : public PolledLink {
   ReceiveRing ring_;
 };
 
-// Port number n ("1" to "4") is the device named by $ZEV_COM<n>, else
-// /dev/ttyS<n-1>; any other argument names no port (error 68).
-class PosixSerialOpener : public SerialOpener {
- public:
-  PosixSerialOpener(const Clock& clock, Waiter& waiter, SerialWatch* watch)
-      : clock_(clock), waiter_(waiter), watch_(watch) {}
-  std::unique_ptr<SerialLink> Open(const std::string& portArgument) override;
-
- private:
-  const Clock& clock_;
-  Waiter& waiter_;
-  SerialWatch* watch_;
-};
-
-// The device behind a port argument, or empty when it names no port.
-std::string SerialDevicePath(const std::string& portArgument);
-
 }  // namespace zev
