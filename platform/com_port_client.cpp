@@ -2,6 +2,7 @@
 
 #include <libtelnet.h>
 
+#include <cstddef>  // libtelnet.h uses size_t without it
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -51,19 +52,17 @@ enum Answer : int {
 };
 constexpr int kAllAnswers = (1 << 6) - 1;
 
-// Binary both ways; the option on our side only (the server offers none).
-const telnet_telopt_t kOptions[] = {
-    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
-    {kComPortOption, TELNET_WILL, TELNET_DONT},
-    {-1, 0, 0},
-};
+// libtelnet's own negotiation is off (its proxy mode): it would take a
+// refusal of what we asked for without a word. So its table of options is
+// empty, and Negotiated() answers the server.
+const telnet_telopt_t kNoOptions[] = {{-1, 0, 0}};
 
 }  // namespace
 
 void ComPortClient::Free::operator()(telnet_t* telnet) const { telnet_free(telnet); }
 
 ComPortClient::ComPortClient() : answersDue_(kAllAnswers) {
-  telnet_.reset(telnet_init(kOptions, &ComPortClient::OnEvent, 0, this));
+  telnet_.reset(telnet_init(kNoOptions, &ComPortClient::OnEvent, TELNET_FLAG_PROXY, this));
   if (telnet_ == nullptr) throw std::bad_alloc();
   telnet_negotiate(telnet_.get(), TELNET_WILL, TELNET_TELOPT_BINARY);
   telnet_negotiate(telnet_.get(), TELNET_DO, TELNET_TELOPT_BINARY);
@@ -104,21 +103,11 @@ void ComPortClient::Handle(const telnet_event_t& event) {
     case TELNET_EV_DATA:
       if (data_ != nullptr) data_->append(event.data.buffer, event.data.size);
       return;
-    case TELNET_EV_DO:
-      if (event.neg.telopt == TELNET_TELOPT_BINARY) weSendBinary_ = true;
-      if (event.neg.telopt == kComPortOption) comPortAgreed_ = true;
-      return Agreed();
     case TELNET_EV_WILL:
-      if (event.neg.telopt == TELNET_TELOPT_BINARY) theySendBinary_ = true;
-      return Agreed();
-    case TELNET_EV_DONT:
     case TELNET_EV_WONT:
-      if (event.neg.telopt == TELNET_TELOPT_BINARY) {
-        Refuse("the server refused binary mode");
-      } else if (event.neg.telopt == kComPortOption) {
-        Refuse("the server refused the COM-PORT-OPTION");
-      }
-      return;
+    case TELNET_EV_DO:
+    case TELNET_EV_DONT:
+      return Negotiated(event.type, event.neg.telopt);
     case TELNET_EV_SUBNEGOTIATION:
       if (event.sub.telopt == kComPortOption && event.sub.size > 0) {
         Answered(static_cast<unsigned char>(event.sub.buffer[0]),
@@ -132,6 +121,41 @@ void ComPortClient::Handle(const telnet_event_t& event) {
     default:
       return;
   }
+}
+
+void ComPortClient::Negotiated(int type, unsigned char option) {
+  // Binary mode both ways and the option on our side were asked for at the
+  // start: a yes is their answer, a no their refusal. Anything else the
+  // server offers or asks is declined; a no to it needs no answer.
+  const bool binary = option == TELNET_TELOPT_BINARY;
+  switch (type) {
+    case TELNET_EV_WILL:
+      if (binary) {
+        theySendBinary_ = true;
+      } else {
+        telnet_negotiate(telnet_.get(), TELNET_DONT, option);
+      }
+      break;
+    case TELNET_EV_DO:
+      if (binary) {
+        weSendBinary_ = true;
+      } else if (option == kComPortOption) {
+        comPortAgreed_ = true;
+      } else {
+        telnet_negotiate(telnet_.get(), TELNET_WONT, option);
+      }
+      break;
+    case TELNET_EV_WONT:
+      if (binary) Refuse("the server refused binary mode");
+      break;
+    case TELNET_EV_DONT:
+      if (binary) Refuse("the server refused binary mode");
+      if (option == kComPortOption) Refuse("the server refused the COM-PORT-OPTION");
+      break;
+    default:
+      break;
+  }
+  Agreed();
 }
 
 void ComPortClient::Agreed() {

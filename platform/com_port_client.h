@@ -1,9 +1,9 @@
 // The client side of a serial port served over telnet with the
-// COM-PORT-OPTION (RFC 2217). libtelnet parses and escapes the stream; this
-// asks for binary mode both ways and for the option, sets the board's line
-// (9600 baud, 8 data bits, no parity, 2 stop bits, no flow control, DTR and
-// RTS on) and keeps what the server tells of the far line. No I/O: wire bytes
-// go in and come out as strings.
+// COM-PORT-OPTION (RFC 2217). libtelnet parses and escapes the stream and
+// frames the subnegotiations; this asks for binary mode both ways and for the option, sets the
+// board's line (9600 baud, 8 data bits, no parity, 2 stop bits, no flow control, DTR and RTS on)
+// and keeps what the server tells of the far line. No I/O: wire bytes go in and come out as
+// strings.
 #pragma once
 
 #include <memory>
@@ -50,6 +50,7 @@ class ComPortClient {
  private:
   static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
   void Handle(const telnet_event_t& event);
+  void Negotiated(int type, unsigned char option);
   void Agreed();
   void Answered(unsigned char command, std::string_view value);
   void Refuse(std::string reason);
