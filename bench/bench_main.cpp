@@ -142,10 +142,11 @@ void AddIdleRows(std::vector<Row>& rows, const Settings& s, const std::vector<do
   }
 }
 
-// Wall time over line time of one operation at 9600 baud.
+// Wall time over line time of one operation at 9600 baud, against `goal`
+// where it has one.
 Row LineRow(const std::string& figure, const OperationInfo& info, const Outcomes& outcomes,
-            double goal) {
-  const std::string goalText = "<= " + Fixed(goal, 2);
+            std::optional<double> goal) {
+  const std::string goalText = goal ? "<= " + Fixed(*goal, 2) : "";
   if (outcomes.ok.empty()) return FailedRow(figure, outcomes, goalText);
   const auto bound = [&](const OperationFigures& f) {
     return LineSeconds(static_cast<std::int64_t>(Characters(f)), kBaud, info.boardSeconds);
@@ -164,20 +165,28 @@ Row LineRow(const std::string& figure, const OperationInfo& info, const Outcomes
   if (info.boardSeconds > 0) detail += " + " + Fixed(info.boardSeconds * 1000, 0) + " ms erase";
   detail += "; the console adds " + Fixed((wall - line) * 1000, 0) + " ms; median of " +
             Runs(static_cast<int>(outcomes.ok.size())) + outcomes.FailureNote();
-  return {figure, Fixed(ratio, 3), goalText, ratio <= goal, detail};
+  return {figure, Fixed(ratio, 3), goalText,
+          goal ? std::optional<bool>(ratio <= *goal) : std::nullopt, detail};
 }
 
 void AddLineRows(std::vector<Row>& rows, const std::vector<RunFigures>& paced,
-                 const std::vector<OperationFigures>& remote) {
+                 const std::vector<OperationFigures>& remote,
+                 const std::vector<OperationFigures>& remoteGathering) {
   const auto ops = Operations();
   for (std::size_t op = 0; op < ops.size(); ++op) {
     const std::string figure =
         "9600 baud: " + std::string(ops[op].name) + ", wall time / line time";
     rows.push_back(LineRow(figure, ops[op], Collect(paced, op), kLineGoal));
   }
-  rows.push_back(LineRow("9600 baud through ser2net on loopback (`rfc2217:`): " +
-                             std::string(ops[kProgramMach].name) + ", wall time / line time",
-                         ops[kProgramMach], Sort(remote), kRemoteLineGoal));
+  const std::string what = std::string(ops[kProgramMach].name) + ", wall time / line time";
+  rows.push_back(
+      LineRow("9600 baud through ser2net on loopback (`rfc2217:`, `chardelay: false`): " + what,
+              ops[kProgramMach], Sort(remote), kRemoteLineGoal));
+  rows.push_back(
+      LineRow("9600 baud through ser2net on loopback (`rfc2217:`, its default "
+              "chardelay): " +
+                  what,
+              ops[kProgramMach], Sort(remoteGathering), std::nullopt));
 }
 
 void AddUnpacedRows(std::vector<Row>& rows, const std::vector<RunFigures>& unpaced) {
@@ -279,16 +288,20 @@ int Main(int argc, char** argv) {
   auto menu = idle(IdleWait::kMenu);
   auto silent = idle(IdleWait::kSilentLine);
   auto identity = idle(IdleWait::kIdentity);
-  auto remote = std::async(std::launch::async, [&settings] {
-    return Parallel<OperationFigures>(settings.pacedRuns,
-                                      [] { return RemoteMachProgramming(kBaud); });
-  });
+  auto remote = [&settings](bool charDelay) {
+    return std::async(std::launch::async, [&settings, charDelay] {
+      return Parallel<OperationFigures>(
+          settings.pacedRuns, [charDelay] { return RemoteMachProgramming(kBaud, charDelay); });
+    });
+  };
+  auto remoteImmediate = remote(false);
+  auto remoteGathering = remote(true);
   const std::vector<RunFigures> paced =
       Parallel<RunFigures>(settings.pacedRuns, [] { return RunOperations(kBaud); });
 
   std::vector<Row> rows;
   AddIdleRows(rows, settings, menu.get(), silent.get(), identity.get());
-  AddLineRows(rows, paced, remote.get());
+  AddLineRows(rows, paced, remoteImmediate.get(), remoteGathering.get());
   AddUnpacedRows(rows, unpaced);
   AddTerminalRows(rows, unpaced, paced);
   AddMemoryRow(rows, unpaced, paced);
@@ -299,7 +312,7 @@ int Main(int argc, char** argv) {
             << "doing the four operations in turn, each on the file the one before wrote; "
             << Runs(settings.runs) << " unpaced one after the other, then "
             << Runs(settings.pacedRuns) << " at 9600 baud side by side with "
-            << 3 * settings.idleRuns << " idle consoles and " << Runs(settings.pacedRuns)
+            << 3 * settings.idleRuns << " idle consoles and 2 x " << Runs(settings.pacedRuns)
             << " of the MACH through ser2net (the MACH read, then programmed). CPU times are "
             << (ExactCpuTimes() ? "the scheduler's exact sums (/proc/pid/task/*/sched)"
                                 : "utime+stime from /proc/pid/stat, in ticks of 10 ms")

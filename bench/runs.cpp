@@ -209,11 +209,11 @@ RunFigures RunOperations(int baud) {
   return run;
 }
 
-OperationFigures RemoteMachProgramming(int baud) {
+OperationFigures RemoteMachProgramming(int baud, bool charDelay) {
   e2e::TempDir dir;
   e2e::TempDir boardDir;
   e2e::BoardProcess board(boardDir.Path(), BoardOptions(baud));
-  e2e::Ser2net server(boardDir.Path(), board.Terminal());
+  e2e::Ser2net server(boardDir.Path(), board.Terminal(), charDelay);
   e2e::Console console(dir.Path(), server.PortName(e2e::Accepter::kRfc2217), {});
   Await(console, kMenu);
   const int zevprog = ChildOfThisThread("zevprog");

@@ -52,8 +52,9 @@ RunFigures RunOperations(int baud);
 
 // Programming and verifying the MACH (after reading it into the file it
 // programs) with zevboard behind a real ser2net on loopback, reached as
-// rfc2217:127.0.0.1:PORT.
-OperationFigures RemoteMachProgramming(int baud);
+// rfc2217:127.0.0.1:PORT; with ser2net's gathering of characters (its
+// chardelay) as it comes, or turned off.
+OperationFigures RemoteMachProgramming(int baud, bool charDelay);
 
 enum class IdleWait {
   kMenu,        // at the main menu

@@ -70,11 +70,21 @@ std::string Ser2net::Program() {
   return {};
 }
 
-Ser2net::Ser2net(const fs::path& dir, const std::string& tty) : dir_(dir) {
-  rawPort_ = FreeLoopbackPort();
-  telnetPort_ = FreeLoopbackPort();
-  while (telnetPort_ == rawPort_) telnetPort_ = FreeLoopbackPort();
-  Start(tty);
+Ser2net::Ser2net(const fs::path& dir, const std::string& tty, bool charDelay)
+    : dir_(dir), charDelay_(charDelay) {
+  // A free port may be taken by another test before ser2net binds it: then
+  // again on others.
+  for (int attempt = 1;; ++attempt) {
+    rawPort_ = FreeLoopbackPort();
+    telnetPort_ = FreeLoopbackPort();
+    if (telnetPort_ == rawPort_) continue;
+    try {
+      Start(tty);
+      return;
+    } catch (const std::runtime_error&) {
+      if (attempt == 3) throw;
+    }
+  }
 }
 
 Ser2net::~Ser2net() { Stop(); }
@@ -95,7 +105,8 @@ void Ser2net::Start(const std::string& tty) {
   const fs::path log = dir_ / "ser2net.log";
   {
     std::ofstream out(config, std::ios::trunc);
-    const std::string connector = "  connector: serialdev," + tty + ",9600n82,local\n";
+    std::string connector = "  connector: serialdev," + tty + ",9600n82,local\n";
+    if (!charDelay_) connector += "  options:\n    chardelay: false\n";
     out << "connection: &raw\n"
         << "  accepter: tcp,127.0.0.1," << rawPort_ << "\n"
         << connector << "connection: &rfc2217\n"

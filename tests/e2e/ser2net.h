@@ -18,7 +18,9 @@ class Ser2net {
   static std::string Program();
   // Starts ser2net on `tty`, its configuration and log in `dir`; throws
   // std::runtime_error (with the log) when it does not listen in time.
-  Ser2net(const fs::path& dir, const std::string& tty);
+  // `charDelay` false turns off ser2net's gathering of characters before it
+  // sends them on, which holds back each answer of the board a few ms.
+  Ser2net(const fs::path& dir, const std::string& tty, bool charDelay = true);
   ~Ser2net();
   Ser2net(const Ser2net&) = delete;
   Ser2net& operator=(const Ser2net&) = delete;
@@ -33,6 +35,7 @@ class Ser2net {
 
  private:
   fs::path dir_;
+  bool charDelay_;
   int rawPort_ = 0;
   int telnetPort_ = 0;
   int pid_ = -1;
