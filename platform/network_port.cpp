@@ -161,6 +161,7 @@ void NetworkPort::Pump() {
       break;
     }
     const std::string_view wire(chunk, static_cast<std::size_t>(got));
+    AcknowledgeAtOnce();
     if (telnet_ == nullptr) {
       ring_.Append(wire);
       continue;
@@ -171,6 +172,15 @@ void NetworkPort::Pump() {
     // Negotiation the server started is answered at once.
     Flush();
   }
+}
+
+void NetworkPort::AcknowledgeAtOnce() {
+  // A server without TCP_NODELAY (ser2net's default) holds the rest of an
+  // answer back until its first byte is acknowledged, and a delayed
+  // acknowledgement would cost each exchange tens of milliseconds. Linux ends
+  // quick acknowledgements by itself, so this is asked again after each read.
+  const int on = 1;
+  ::setsockopt(fd_.Get(), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
 void NetworkPort::Flush() {

@@ -50,6 +50,7 @@ class NetworkPort : public PolledLink {
   bool AwaitModemLine(bool (ComPortClient::*line)() const, Micros limit);
   // Moves what the socket has received into the ring, as far as it has room.
   void Pump();
+  void AcknowledgeAtOnce();
   // Hands what is queued for the wire to the kernel, as far as it takes it.
   void Flush();
   void Lose();
