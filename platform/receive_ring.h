@@ -2,6 +2,7 @@
 // data arrives and emptied by the program's reads.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,9 +17,22 @@ class ReceiveRing {
   std::size_t Count() const { return count_; }
   std::size_t Room() const { return bytes_.size() - count_; }
   // Appends at most Room() bytes of `bytes`; the caller reads no more than that.
-  void Append(std::string_view bytes);
+  void Append(std::string_view bytes) {
+    const std::size_t size = std::min(bytes.size(), Room());
+    for (std::size_t i = 0; i < size; ++i) {
+      bytes_[(head_ + count_ + i) % bytes_.size()] = bytes[i];
+    }
+    count_ += size;
+  }
   // Takes up to n bytes, oldest first.
-  std::string Take(std::size_t n);
+  std::string Take(std::size_t n) {
+    const std::size_t taken = std::min(n, count_);
+    std::string bytes(taken, '\0');
+    for (std::size_t i = 0; i < taken; ++i) bytes[i] = bytes_[(head_ + i) % bytes_.size()];
+    head_ = (head_ + taken) % bytes_.size();
+    count_ -= taken;
+    return bytes;
+  }
 
  private:
   std::vector<char> bytes_ = std::vector<char>(kReceiveRingSize);
