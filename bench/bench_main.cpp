@@ -29,13 +29,13 @@ constexpr int kBaud = 9600;
 constexpr std::chrono::milliseconds kIdleSpan{10000};
 constexpr double kIdleGoal = 0.005;
 constexpr double kLineGoal = 1.02;
+// Through ser2net the line is the same; the network and the server add a little.
+constexpr double kRemoteLineGoal = 1.03;
 constexpr double kMachProgramGoalSeconds = 0.3;
 constexpr double kTerminalGoalBytes = 64 * 1024;
 constexpr double kMemoryGoalBytes = 8 * 1024 * 1024;
 constexpr double kKib = 1024;
 constexpr double kMib = 1024 * 1024;
-constexpr std::size_t kReadMach = 2;
-constexpr std::size_t kProgramMach = 3;
 
 struct Settings {
   int runs = 5;       // unpaced
@@ -91,10 +91,9 @@ struct Outcomes {
   }
 };
 
-Outcomes Collect(const std::vector<RunFigures>& runs, std::size_t op) {
+Outcomes Sort(const std::vector<OperationFigures>& figures) {
   Outcomes outcomes;
-  for (const RunFigures& run : runs) {
-    const OperationFigures& f = run.operations[op];
+  for (const OperationFigures& f : figures) {
     if (f.failure.empty()) {
       outcomes.ok.push_back(f);
     } else {
@@ -102,6 +101,12 @@ Outcomes Collect(const std::vector<RunFigures>& runs, std::size_t op) {
     }
   }
   return outcomes;
+}
+
+Outcomes Collect(const std::vector<RunFigures>& runs, std::size_t op) {
+  std::vector<OperationFigures> figures;
+  for (const RunFigures& run : runs) figures.push_back(run.operations[op]);
+  return Sort(figures);
 }
 
 // The row of an operation that failed in every run.
@@ -137,35 +142,51 @@ void AddIdleRows(std::vector<Row>& rows, const Settings& s, const std::vector<do
   }
 }
 
-void AddLineRows(std::vector<Row>& rows, const std::vector<RunFigures>& paced) {
+// Wall time over line time of one operation at 9600 baud, against `goal`
+// where it has one.
+Row LineRow(const std::string& figure, const OperationInfo& info, const Outcomes& outcomes,
+            std::optional<double> goal) {
+  const std::string goalText = goal ? "<= " + Fixed(*goal, 2) : "";
+  if (outcomes.ok.empty()) return FailedRow(figure, outcomes, goalText);
+  const auto bound = [&](const OperationFigures& f) {
+    return LineSeconds(static_cast<std::int64_t>(Characters(f)), kBaud, info.boardSeconds);
+  };
+  const double ratio =
+      Median(outcomes.Each([&](const OperationFigures& f) { return f.wallSeconds / bound(f); }));
+  const double wall = Median(outcomes.Each([](const auto& f) { return f.wallSeconds; }));
+  const auto chars = static_cast<std::int64_t>(Median(outcomes.Each(Characters)));
+  const double line = LineSeconds(chars, kBaud, info.boardSeconds);
+  std::string detail = "wall " + Fixed(wall, 2) + " s / line " + Fixed(line, 2) +
+                       " s: " + std::to_string(chars) + " characters";
+  if (chars != info.wire.Total()) {
+    detail += " (the protocol counts " + std::to_string(info.wire.Total()) + ")";
+  }
+  detail += " x 11 bits at 9600 baud";
+  if (info.boardSeconds > 0) detail += " + " + Fixed(info.boardSeconds * 1000, 0) + " ms erase";
+  detail += "; the console adds " + Fixed((wall - line) * 1000, 0) + " ms; median of " +
+            Runs(static_cast<int>(outcomes.ok.size())) + outcomes.FailureNote();
+  return {figure, Fixed(ratio, 3), goalText,
+          goal ? std::optional<bool>(ratio <= *goal) : std::nullopt, detail};
+}
+
+void AddLineRows(std::vector<Row>& rows, const std::vector<RunFigures>& paced,
+                 const std::vector<OperationFigures>& remote,
+                 const std::vector<OperationFigures>& remoteGathering) {
   const auto ops = Operations();
   for (std::size_t op = 0; op < ops.size(); ++op) {
-    const OperationInfo& info = ops[op];
-    const std::string figure = "9600 baud: " + std::string(info.name) + ", wall time / line time";
-    const Outcomes outcomes = Collect(paced, op);
-    if (outcomes.ok.empty()) {
-      rows.push_back(FailedRow(figure, outcomes, "<= 1.02"));
-      continue;
-    }
-    const auto bound = [&](const OperationFigures& f) {
-      return LineSeconds(static_cast<std::int64_t>(Characters(f)), kBaud, info.boardSeconds);
-    };
-    const double ratio =
-        Median(outcomes.Each([&](const OperationFigures& f) { return f.wallSeconds / bound(f); }));
-    const double wall = Median(outcomes.Each([](const auto& f) { return f.wallSeconds; }));
-    const auto chars = static_cast<std::int64_t>(Median(outcomes.Each(Characters)));
-    const double line = LineSeconds(chars, kBaud, info.boardSeconds);
-    std::string detail = "wall " + Fixed(wall, 2) + " s / line " + Fixed(line, 2) +
-                         " s: " + std::to_string(chars) + " characters";
-    if (chars != info.wire.Total()) {
-      detail += " (the protocol counts " + std::to_string(info.wire.Total()) + ")";
-    }
-    detail += " x 11 bits at 9600 baud";
-    if (info.boardSeconds > 0) detail += " + " + Fixed(info.boardSeconds * 1000, 0) + " ms erase";
-    detail += "; the console adds " + Fixed((wall - line) * 1000, 0) + " ms; median of " +
-              Runs(static_cast<int>(outcomes.ok.size())) + outcomes.FailureNote();
-    rows.push_back({figure, Fixed(ratio, 3), "<= 1.02", ratio <= kLineGoal, detail});
+    const std::string figure =
+        "9600 baud: " + std::string(ops[op].name) + ", wall time / line time";
+    rows.push_back(LineRow(figure, ops[op], Collect(paced, op), kLineGoal));
   }
+  const std::string what = std::string(ops[kProgramMach].name) + ", wall time / line time";
+  rows.push_back(
+      LineRow("9600 baud through ser2net on loopback (`rfc2217:`, `chardelay: false`): " + what,
+              ops[kProgramMach], Sort(remote), kRemoteLineGoal));
+  rows.push_back(
+      LineRow("9600 baud through ser2net on loopback (`rfc2217:`, its default "
+              "chardelay): " +
+                  what,
+              ops[kProgramMach], Sort(remoteGathering), std::nullopt));
 }
 
 void AddUnpacedRows(std::vector<Row>& rows, const std::vector<RunFigures>& unpaced) {
@@ -267,12 +288,20 @@ int Main(int argc, char** argv) {
   auto menu = idle(IdleWait::kMenu);
   auto silent = idle(IdleWait::kSilentLine);
   auto identity = idle(IdleWait::kIdentity);
+  auto remote = [&settings](bool charDelay) {
+    return std::async(std::launch::async, [&settings, charDelay] {
+      return Parallel<OperationFigures>(
+          settings.pacedRuns, [charDelay] { return RemoteMachProgramming(kBaud, charDelay); });
+    });
+  };
+  auto remoteImmediate = remote(false);
+  auto remoteGathering = remote(true);
   const std::vector<RunFigures> paced =
       Parallel<RunFigures>(settings.pacedRuns, [] { return RunOperations(kBaud); });
 
   std::vector<Row> rows;
   AddIdleRows(rows, settings, menu.get(), silent.get(), identity.get());
-  AddLineRows(rows, paced);
+  AddLineRows(rows, paced, remoteImmediate.get(), remoteGathering.get());
   AddUnpacedRows(rows, unpaced);
   AddTerminalRows(rows, unpaced, paced);
   AddMemoryRow(rows, unpaced, paced);
@@ -283,7 +312,8 @@ int Main(int argc, char** argv) {
             << "doing the four operations in turn, each on the file the one before wrote; "
             << Runs(settings.runs) << " unpaced one after the other, then "
             << Runs(settings.pacedRuns) << " at 9600 baud side by side with "
-            << 3 * settings.idleRuns << " idle consoles. CPU times are "
+            << 3 * settings.idleRuns << " idle consoles and 2 x " << Runs(settings.pacedRuns)
+            << " of the MACH through ser2net (the MACH read, then programmed). CPU times are "
             << (ExactCpuTimes() ? "the scheduler's exact sums (/proc/pid/task/*/sched)"
                                 : "utime+stime from /proc/pid/stat, in ticks of 10 ms")
             << ".\n\n"

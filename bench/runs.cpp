@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/e2e/ser2net.h"
 #include "tests/e2e/session.h"
 
 namespace zev::bench {
@@ -152,6 +153,45 @@ std::span<const OperationInfo> Operations() {
   return infos;
 }
 
+namespace {
+
+// Runs one operation of the table from the menu to its end message and back
+// to the menu's key prompt.
+OperationFigures RunOne(const Operation& op, e2e::Console& console, const e2e::TempDir& dir,
+                        int baud, int zevprog, int zevboard) {
+  std::size_t terminalStart = 0;
+  Sample start{};
+  for (std::size_t i = 0; i < op.steps.size(); ++i) {
+    Await(console, op.steps[i].waitFor);
+    if (i == 0) terminalStart = console.BytesWritten();
+    if (i + 1 == op.steps.size()) start = Take(zevprog, zevboard);
+    console.Type(op.steps[i].keys);
+  }
+  std::string failure = AwaitEnd(console, op.endText, Patience(op.info, baud));
+  const Sample end = Take(zevprog, zevboard);
+  if (!failure.empty()) {
+    if (!op.standIn) throw std::runtime_error(std::string(op.info.name) + ": " + failure);
+    op.standIn(dir);
+  }
+  console.Type(" ");  // the key prompt, back to the menu
+  return {std::move(failure),
+          SecondsBetween(start.at, end.at),
+          end.cpu - start.cpu,
+          {end.board.read - start.board.read, end.board.written - start.board.written},
+          console.BytesWritten() - terminalStart};
+}
+
+void Quit(e2e::Console& console) {
+  Await(console, kMenu);
+  console.Type("Q");
+  const auto status = console.WaitForExit();
+  if (!status || *status != e2e::ExitStatus{0, 0}) {
+    throw std::runtime_error("zevprog did not end well after Q\n" + console.Now().Dump());
+  }
+}
+
+}  // namespace
+
 RunFigures RunOperations(int baud) {
   e2e::Session session(BoardOptions(baud));
   e2e::Console& console = session.console;
@@ -161,36 +201,27 @@ RunFigures RunOperations(int baud) {
 
   RunFigures run;
   for (const Operation& op : Table()) {
-    std::size_t terminalStart = 0;
-    Sample start{};
-    for (std::size_t i = 0; i < op.steps.size(); ++i) {
-      Await(console, op.steps[i].waitFor);
-      if (i == 0) terminalStart = console.BytesWritten();
-      if (i + 1 == op.steps.size()) start = Take(zevprog, zevboard);
-      console.Type(op.steps[i].keys);
-    }
-    std::string failure = AwaitEnd(console, op.endText, Patience(op.info, baud));
-    const Sample end = Take(zevprog, zevboard);
-    if (!failure.empty()) {
-      if (!op.standIn) throw std::runtime_error(std::string(op.info.name) + ": " + failure);
-      op.standIn(session.dir);
-    }
-    run.operations.push_back(
-        {std::move(failure),
-         SecondsBetween(start.at, end.at),
-         end.cpu - start.cpu,
-         {end.board.read - start.board.read, end.board.written - start.board.written},
-         console.BytesWritten() - terminalStart});
-    console.Type(" ");  // the key prompt, back to the menu
+    run.operations.push_back(RunOne(op, console, session.dir, baud, zevprog, zevboard));
   }
   Await(console, kMenu);
   run.peakResidentBytes = PeakResidentBytes(zevprog);
-  console.Type("Q");
-  const auto status = console.WaitForExit();
-  if (!status || *status != e2e::ExitStatus{0, 0}) {
-    throw std::runtime_error("zevprog did not end well after Q\n" + console.Now().Dump());
-  }
+  Quit(console);
   return run;
+}
+
+OperationFigures RemoteMachProgramming(int baud, bool charDelay) {
+  e2e::TempDir dir;
+  e2e::TempDir boardDir;
+  e2e::BoardProcess board(boardDir.Path(), BoardOptions(baud));
+  e2e::Ser2net server(boardDir.Path(), board.Terminal(), charDelay);
+  e2e::Console console(dir.Path(), server.PortName(e2e::Accepter::kRfc2217), {});
+  Await(console, kMenu);
+  const int zevprog = ChildOfThisThread("zevprog");
+  const int zevboard = ChildOfThisThread("zevboard");
+  RunOne(Table()[kReadMach], console, dir, baud, zevprog, zevboard);
+  OperationFigures figures = RunOne(Table()[kProgramMach], console, dir, baud, zevprog, zevboard);
+  Quit(console);
+  return figures;
 }
 
 double IdleShare(IdleWait wait, Millis span) {

@@ -1,6 +1,6 @@
-// Whole runs of build/zevprog against build/zevboard over pseudo-terminals:
-// the four long operations one after the other in one console, and the
-// console left waiting. Each call starts and stops its own processes, so
+// Whole runs of build/zevprog against build/zevboard over pseudo-terminals
+// (or through ser2net): the four long operations one after the other in one
+// console, and the console left waiting. Each call starts and stops its own processes, so
 // calls may run in parallel threads.
 #pragma once
 
@@ -26,6 +26,9 @@ struct OperationInfo {
 // The operations of a run, in their order: read a 27C256 from EPR1, program
 // it into a blank 27C256 in EPR2, read the MACH, program and verify it.
 std::span<const OperationInfo> Operations();
+// Where the MACH operations stand among them.
+constexpr std::size_t kReadMach = 2;
+constexpr std::size_t kProgramMach = 3;
 
 struct OperationFigures {
   // What the console showed instead of the end message; empty on success,
@@ -46,6 +49,12 @@ struct RunFigures {
 // An EPROM reading that fails leaves the same contents in its file, so the
 // programming after it still runs; any other failure ends the run.
 RunFigures RunOperations(int baud);
+
+// Programming and verifying the MACH (after reading it into the file it
+// programs) with zevboard behind a real ser2net on loopback, reached as
+// rfc2217:127.0.0.1:PORT; with ser2net's gathering of characters (its
+// chardelay) as it comes, or turned off.
+OperationFigures RemoteMachProgramming(int baud, bool charDelay);
 
 enum class IdleWait {
   kMenu,        // at the main menu

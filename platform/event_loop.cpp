@@ -144,11 +144,11 @@ void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
     if (dirty) wakeBy(lastRender_ + kRenderInterval);
     // A lone Esc becomes a key only once its pause is over.
     if (const auto input = terminal_.InputDeadline()) wakeBy(*input);
-    Block(now, until);
+    if (Block(now, until) && wake.linkEvent) return;
   }
 }
 
-void EventLoop::Block(Micros now, std::optional<Micros> until) {
+bool EventLoop::Block(Micros now, std::optional<Micros> until) {
   int timeout = -1;
   if (until) {
     // Rounded up: waking a little early would only poll again at once.
@@ -160,9 +160,9 @@ void EventLoop::Block(Micros now, std::optional<Micros> until) {
   fds[0] = {wakeRead_.Get(), POLLIN, 0};
   fds[1] = {terminal_.InputFd(), POLLIN, 0};
   nfds_t count = 2;
-  const bool serial = port_ != nullptr && port_->Pollable();
-  if (serial) fds[count++] = {port_->Fd(), POLLIN, 0};
-  if (::poll(fds.data(), count, timeout) <= 0) return;  // time up, or a signal: look again
+  const short events = port_ != nullptr ? port_->PollEvents() : 0;
+  if (events != 0) fds[count++] = {port_->Fd(), events, 0};
+  if (::poll(fds.data(), count, timeout) <= 0) return false;  // time up, or a signal: look again
   if (fds[0].revents != 0) {
     char drained[64];
     while (::read(wakeRead_.Get(), drained, sizeof drained) > 0) {
@@ -170,10 +170,9 @@ void EventLoop::Block(Micros now, std::optional<Micros> until) {
   }
   // Without its terminal the program cannot go on.
   if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw ProgramExit(128 + SIGHUP);
-  if (serial && fds[2].revents != 0) {
-    port_->Pump();
-    if ((fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) port_->StopPolling();
-  }
+  if (events == 0 || fds[2].revents == 0) return false;
+  port_->OnPoll(fds[2].revents);
+  return true;
 }
 
 }  // namespace zev

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/curses_terminal.h"
-#include "platform/posix_serial_port.h"
+#include "platform/polled_link.h"
 #include "platform/text_screen.h"
 #include "platform/time.h"
 #include "platform/unique_fd.h"
@@ -24,18 +24,19 @@ class EventLoop : public Waiter, public SerialWatch {
 
   void Wait(WakeOn wake, std::optional<Micros> deadline) override;
   void Yield() override;
-  void Watch(PosixSerialPort* port) override { port_ = port; }
+  void Watch(PolledLink* link) override { port_ = link; }
 
  private:
   void Render(Micros now);
-  // Sleeps in poll() until a descriptor is ready, a signal comes or `until`.
-  void Block(Micros now, std::optional<Micros> until);
+  // Sleeps in poll() until a descriptor is ready, a signal comes or `until`;
+  // whether the port's descriptor had something to report.
+  bool Block(Micros now, std::optional<Micros> until);
   void EndOnSignal();
 
   const Clock& clock_;
   CursesTerminal& terminal_;
   const TextScreen& screen_;
-  PosixSerialPort* port_ = nullptr;
+  PolledLink* port_ = nullptr;
   UniqueFd wakeRead_;
   UniqueFd wakeWrite_;
   Micros lastRender_;

@@ -1,23 +1,23 @@
-// Opening the board's port by the name a command line gives it. This is the
-// one place a name becomes a port: "1" to "4" are the console's ports, any
-// other name a device path.
+// Opening the board's port by the name a command line gives it: "1" to "4"
+// are the console's ports, any other name a port as OpenNamedPort reads it
+// (a device path, tcp:HOST:PORT, rfc2217:HOST:PORT).
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "platform/posix_serial_port.h"
+#include "platform/polled_link.h"
 #include "platform/serial_link.h"
 #include "platform/time.h"
 #include "platform/waiter.h"
 
 namespace zev {
 
-// Raises RuntimeFailure as opening the device does (24, 68, 70).
+// Raises RuntimeFailure as opening the port does (24, 68, 70).
 std::unique_ptr<SerialLink> OpenPortByName(const std::string& name, const Clock& clock,
                                            Waiter& waiter, SerialWatch* watch);
 
-// The device a name stands for: the console's port n ($ZEV_COM<n>, else
+// The port a name stands for: the console's port n ($ZEV_COM<n>, else
 // /dev/ttyS<n-1>) or the name itself.
 std::string PortDevice(const std::string& name);
 

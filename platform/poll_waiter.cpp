@@ -22,11 +22,11 @@ void PollWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
     }
     const Micros now = clock_.Now();
     if (deadline && now >= *deadline) return;
-    Block(now, deadline);
+    if (Block(now, deadline) && wake.linkEvent) return;
   }
 }
 
-void PollWaiter::Block(Micros now, std::optional<Micros> until) {
+bool PollWaiter::Block(Micros now, std::optional<Micros> until) {
   int timeout = -1;
   if (until) {
     // Rounded up: waking a little early would only poll again at once.
@@ -37,13 +37,12 @@ void PollWaiter::Block(Micros now, std::optional<Micros> until) {
   std::array<pollfd, 2> fds{};
   fds[0] = {signals_.Fd(), POLLIN, 0};
   nfds_t count = 1;
-  const bool serial = port_ != nullptr && port_->Pollable();
-  if (serial) fds[count++] = {port_->Fd(), POLLIN, 0};
-  if (::poll(fds.data(), count, timeout) <= 0) return;  // time up, or a signal: look again
-  if (serial && fds[1].revents != 0) {
-    port_->Pump();
-    if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) port_->StopPolling();
-  }
+  const short events = port_ != nullptr ? port_->PollEvents() : 0;
+  if (events != 0) fds[count++] = {port_->Fd(), events, 0};
+  if (::poll(fds.data(), count, timeout) <= 0) return false;  // time up, or a signal: look again
+  if (events == 0 || fds[1].revents == 0) return false;
+  port_->OnPoll(fds[1].revents);
+  return true;
 }
 
 }  // namespace zev

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/posix_serial_port.h"
+#include "platform/polled_link.h"
 #include "platform/stop_signals.h"
 #include "platform/time.h"
 #include "platform/waiter.h"
@@ -22,15 +22,16 @@ class PollWaiter : public Waiter, public SerialWatch {
   void Wait(WakeOn wake, std::optional<Micros> deadline) override;
   // A board that never stops sending still lets a signal through.
   void Yield() override { signals_.ThrowIfReceived(); }
-  void Watch(PosixSerialPort* port) override { port_ = port; }
+  void Watch(PolledLink* link) override { port_ = link; }
 
  private:
-  // Sleeps in poll() until the port or the pipe has news, or `until`.
-  void Block(Micros now, std::optional<Micros> until);
+  // Sleeps in poll() until the port or the pipe has news, or `until`;
+  // whether the port had news.
+  bool Block(Micros now, std::optional<Micros> until);
 
   const Clock& clock_;
   const StopSignals& signals_;
-  PosixSerialPort* port_ = nullptr;
+  PolledLink* port_ = nullptr;
 };
 
 }  // namespace zev

@@ -6,10 +6,10 @@
 
 #include "platform/curses_terminal.h"
 #include "platform/event_loop.h"
+#include "platform/open_port.h"
 #include "platform/platform.h"
 #include "platform/posix_clock.h"
 #include "platform/posix_file_store.h"
-#include "platform/posix_serial_port.h"
 
 namespace zev {
 

@@ -9,41 +9,22 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/error_number.h"
+#include "platform/line_limits.h"
 
 namespace zev {
 
 namespace {
 
-constexpr Micros kOpenReadyLimit = 10 * kMicrosPerSecond;
-constexpr Micros kSendReadyLimit = 1 * kMicrosPerSecond;
 constexpr Micros kModemPollStep = 10 * kMicrosPerMilli;
-// A transmitter that takes no byte for this long is stuck: the board is not
-// taking data (at 9600 baud the kernel frees room every few milliseconds).
-constexpr int kWriteStallMillis = 1000;
+constexpr int kWriteStallMillis = static_cast<int>(kWriteStallLimit / kMicrosPerMilli);
 
 }  // namespace
 
-std::string SerialDevicePath(const std::string& portArgument) {
-  if (portArgument.size() != 1 || portArgument[0] < '1' || portArgument[0] > '4') return {};
-  const std::string variable = "ZEV_COM" + portArgument;
-  if (const char* named = std::getenv(variable.c_str()); named != nullptr && *named != '\0') {
-    return named;
-  }
-  return "/dev/ttyS" + std::to_string(portArgument[0] - '1');
-}
-
-std::unique_ptr<SerialLink> PosixSerialOpener::Open(const std::string& portArgument) {
-  const std::string device = SerialDevicePath(portArgument);
-  if (device.empty()) throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, "COM" + portArgument);
-  return std::make_unique<PosixSerialPort>(device, "COM" + portArgument, clock_, waiter_, watch_);
-}
-
 PosixSerialPort::PosixSerialPort(const std::string& device, const std::string& name,
                                  const Clock& clock, Waiter& waiter, SerialWatch* watch)
-    : device_(device), name_(name), clock_(clock), waiter_(waiter), watch_(watch) {
+    : watched_(watch), device_(device), name_(name), clock_(clock), waiter_(waiter) {
   fd_.Reset(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd_.Valid()) {
     switch (errno) {
@@ -82,11 +63,10 @@ PosixSerialPort::PosixSerialPort(const std::string& device, const std::string& n
   }
   CheckLineErrors();  // the counts so far are the baseline
   lineError_ = false;
-  if (watch_ != nullptr) watch_->Watch(this);
+  watched_.Start(this);
 }
 
 PosixSerialPort::~PosixSerialPort() {
-  if (watch_ != nullptr) watch_->Watch(nullptr);
   // Let the last command leave before the line closes.
   if (!hungUp_) ::tcdrain(fd_.Get());
   ::ioctl(fd_.Get(), TIOCNXCL);
@@ -146,14 +126,20 @@ void PosixSerialPort::Write(std::string_view bytes) {
   }
 }
 
+short PosixSerialPort::PollEvents() const { return Pollable() ? POLLIN : 0; }
+
+void PosixSerialPort::OnPoll(short revents) {
+  Pump();
+  if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) StopPolling();
+}
+
 void PosixSerialPort::Pump() {
   if (hungUp_) return;
   char chunk[4096];
   // Only as much as the ring has room for: the rest waits in the kernel, and
   // nothing is lost until the kernel's own buffer overruns.
-  while (count_ < ring_.size()) {
-    const std::size_t room = ring_.size() - count_;
-    const ssize_t got = ::read(fd_.Get(), chunk, std::min(sizeof chunk, room));
+  while (ring_.Room() > 0) {
+    const ssize_t got = ::read(fd_.Get(), chunk, std::min(sizeof chunk, ring_.Room()));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EIO) hungUp_ = true;  // the far end of a pseudo-terminal closed
     if (got == 0) {
@@ -162,11 +148,7 @@ void PosixSerialPort::Pump() {
       if (::poll(&state, 1, 0) == 1 && (state.revents & POLLHUP) != 0) hungUp_ = true;
     }
     if (got <= 0) break;
-    const auto size = static_cast<std::size_t>(got);
-    for (std::size_t i = 0; i < size; ++i) {
-      ring_[(head_ + count_ + i) % ring_.size()] = chunk[i];
-    }
-    count_ += size;
+    ring_.Append(std::string_view(chunk, static_cast<std::size_t>(got)));
   }
   CheckLineErrors();
 }
@@ -189,7 +171,7 @@ void PosixSerialPort::CheckLineErrors() {
 
 std::size_t PosixSerialPort::BytesWaiting() {
   Pump();
-  return count_;
+  return ring_.Count();
 }
 
 std::string PosixSerialPort::Read(std::size_t n) {
@@ -202,12 +184,7 @@ std::string PosixSerialPort::Read(std::size_t n) {
     lineError_ = false;
     throw RuntimeFailure(ErrorNumber::kDeviceIoError, Describe());
   }
-  const std::size_t taken = std::min(n, count_);
-  std::string bytes(taken, '\0');
-  for (std::size_t i = 0; i < taken; ++i) bytes[i] = ring_[(head_ + i) % ring_.size()];
-  head_ = (head_ + taken) % ring_.size();
-  count_ -= taken;
-  return bytes;
+  return ring_.Take(n);
 }
 
 }  // namespace zev

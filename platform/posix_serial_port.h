@@ -7,28 +7,16 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "platform/serial_link.h"
+#include "platform/polled_link.h"
+#include "platform/receive_ring.h"
 #include "platform/time.h"
 #include "platform/unique_fd.h"
 #include "platform/waiter.h"
 
 namespace zev {
 
-class PosixSerialPort;
-
-// Whoever polls the port's descriptor (the event loop) learns when it opens
-// and closes; nullptr means closed.
-class SerialWatch {
- public:
-  virtual ~SerialWatch() = default;
-  virtual void Watch(PosixSerialPort* port) = 0;
-};
-
-constexpr std::size_t kReceiveRingSize = 32767;
-
-class PosixSerialPort : public SerialLink {
+class PosixSerialPort : public PolledLink {
  public:
   // Raises RuntimeFailure 68 (no such device, not a terminal, in use by
   // another program), 70 (no permission) or 24 (DSR never came). `name` is the port as the operator
@@ -44,11 +32,13 @@ class PosixSerialPort : public SerialLink {
   std::string Read(std::size_t n) override;
   bool LineLost() const override { return hungUp_; }
 
-  int Fd() const { return fd_.Get(); }
+  int Fd() const override { return fd_.Get(); }
+  short PollEvents() const override;
+  void OnPoll(short revents) override;
   // Whether the event loop should poll the descriptor: not after the other
   // end of a pseudo-terminal has gone, which would wake poll() for ever.
   // A full ring leaves what arrives in the kernel until the program reads.
-  bool Pollable() const { return !hungUp_ && count_ < ring_.size(); }
+  bool Pollable() const { return !hungUp_ && ring_.Room() > 0; }
   // Moves what the kernel has received into the ring, as far as it has room.
   void Pump();
   // The device reported a hang-up or an error condition to poll().
@@ -62,11 +52,11 @@ class PosixSerialPort : public SerialLink {
   std::string Describe() const;
 
   UniqueFd fd_;
+  WatchedLink watched_;
   std::string device_;
   std::string name_;
   const Clock& clock_;
   Waiter& waiter_;
-  SerialWatch* watch_;
   bool hasModemLines_ = false;
   bool hungUp_ = false;
   bool overflowed_ = false;
@@ -75,27 +65,7 @@ class PosixSerialPort : public SerialLink {
   bool countsSupported_ = true;
   std::array<int, 4> lineCounts_{};
   int bufferOverruns_ = 0;
-
-  std::vector<char> ring_ = std::vector<char>(kReceiveRingSize);
-  std::size_t head_ = 0;  // next byte to read
-  std::size_t count_ = 0;
+  ReceiveRing ring_;
 };
-
-// Port number n ("1" to "4") is the device named by $ZEV_COM<n>, else
-// /dev/ttyS<n-1>; any other argument names no port (error 68).
-class PosixSerialOpener : public SerialOpener {
- public:
-  PosixSerialOpener(const Clock& clock, Waiter& waiter, SerialWatch* watch)
-      : clock_(clock), waiter_(waiter), watch_(watch) {}
-  std::unique_ptr<SerialLink> Open(const std::string& portArgument) override;
-
- private:
-  const Clock& clock_;
-  Waiter& waiter_;
-  SerialWatch* watch_;
-};
-
-// The device behind a port argument, or empty when it names no port.
-std::string SerialDevicePath(const std::string& portArgument);
 
 }  // namespace zev

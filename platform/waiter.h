@@ -14,6 +14,9 @@ struct WakeOn {
   // Wake when at least this many received bytes are waiting; 0: never for bytes.
   std::size_t bytes = 0;
   bool key = false;
+  // Wake when the port's descriptor has news: a connection made, an answer
+  // of the far end, room to write.
+  bool linkEvent = false;
 };
 
 class Waiter {

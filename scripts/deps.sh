@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
           libasound2-dev clang libclang-rt-14-dev clang-format clang-tidy srecord
-          libcli11-dev nlohmann-json3-dev bc)
+          libcli11-dev nlohmann-json3-dev bc libtelnet-dev ser2net)
 missing=()
 for pkg in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")

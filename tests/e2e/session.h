@@ -60,12 +60,15 @@ class BoardProcess {
 
   // The path zevboard printed: give it to the console as its serial device.
   const std::string& Link() const { return link_; }
+  // The pseudo-terminal the link points to.
+  const std::string& Terminal() const { return terminal_; }
 
  private:
   int pid_ = -1;
   UniqueFd pidFd_;
   UniqueFd out_;
   std::string link_;
+  std::string terminal_;
 };
 
 // A pseudo-terminal pair whose far end nobody answers: a serial device with

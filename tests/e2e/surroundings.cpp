@@ -89,6 +89,8 @@ BoardProcess::BoardProcess(const fs::path& dir, const std::vector<std::string>& 
     printed.append(buffer.data(), static_cast<std::size_t>(got));
   }
   link_ = printed.substr(0, printed.find('\n'));
+  const std::size_t second = printed.find('\n') + 1;
+  terminal_ = printed.substr(second, printed.find('\n', second) - second);
   if (std::count(printed.begin(), printed.end(), '\n') < 2 || link_ != wanted) {
     child::Stop(pid_, pidFd_.Get(), SIGKILL);
     pid_ = -1;

@@ -10,6 +10,7 @@
 
 #include "platform/error_number.h"
 #include "platform/posix_clock.h"
+#include "platform/posix_serial_port.h"
 
 namespace zev {
 namespace {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/error_number.h"
+#include "platform/open_port.h"
 #include "platform/posix_clock.h"
 
 namespace zev {
@@ -174,34 +175,6 @@ TEST_F(SerialPortTest, ADeviceTheUserMayNotOpenNamesTheDialoutGroup) {
     EXPECT_NE(report.find("dialout"), std::string::npos) << report;
     EXPECT_EQ(report.find('\n'), std::string::npos) << report;
   }
-}
-
-TEST(SerialDevicePath, PortNumbersMapToDevices) {
-  ::unsetenv("ZEV_COM1");
-  ::unsetenv("ZEV_COM4");
-  ::setenv("ZEV_COM2", "/dev/ttyUSB0", 1);
-  ::setenv("ZEV_COM3", "", 1);
-  struct Case {
-    const char* argument;
-    const char* device;
-  };
-  const Case kCases[] = {
-      {"1", "/dev/ttyS0"},
-      {"2", "/dev/ttyUSB0"},
-      {"3", "/dev/ttyS2"},
-      {"4", "/dev/ttyS3"},
-      {"12", ""},
-      {"1234", ""},
-      {"5", ""},
-      {"0", ""},
-      {"", ""},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.argument);
-    EXPECT_EQ(SerialDevicePath(c.argument), c.device);
-  }
-  ::unsetenv("ZEV_COM2");
-  ::unsetenv("ZEV_COM3");
 }
 
 TEST_F(SerialPortTest, TheOpenerFindsThePortAndRefusesWhatIsNoPort) {

@@ -1,0 +1,71 @@
+// The board's line on another machine: a TCP connection to a server that
+// passes raw bytes (tcp:HOST:PORT, the line set up by the server) or speaks
+// telnet with the COM-PORT-OPTION (rfc2217:HOST:PORT, the line set up from
+// here, its DSR and CTS checked as on a local line). The socket sits in the
+// event loop's one wait like a serial device.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/com_port_client.h"
+#include "platform/polled_link.h"
+#include "platform/receive_ring.h"
+#include "platform/time.h"
+#include "platform/unique_fd.h"
+#include "platform/waiter.h"
+
+namespace zev {
+
+enum class NetworkProtocol { kRaw, kComPort };
+
+class NetworkPort : public PolledLink {
+ public:
+  // Connects and, for kComPort, negotiates and sets the line. Raises
+  // RuntimeFailure 68 (no such host, no connection, a server that refuses or
+  // does not answer within the opening's time) or 24 (the far line's DSR
+  // never came). `label` names the port in reports ("COM2 (tcp:bench4:3001)").
+  NetworkPort(NetworkProtocol protocol, const std::string& host, const std::string& service,
+              const std::string& label, const Clock& clock, Waiter& waiter, SerialWatch* watch);
+  NetworkPort(const NetworkPort&) = delete;
+  NetworkPort& operator=(const NetworkPort&) = delete;
+  ~NetworkPort() override;
+
+  void Write(std::string_view bytes) override;
+  std::size_t BytesWaiting() override;
+  std::string Read(std::size_t n) override;
+  bool LineLost() const override { return lost_; }
+
+  int Fd() const override { return fd_.Get(); }
+  short PollEvents() const override;
+  void OnPoll(short revents) override;
+
+ private:
+  void Connect(const std::string& host, const std::string& service, Micros deadline);
+  // One address: true once connected, false with `reason` set.
+  bool ConnectTo(const void* address, unsigned length, int family, Micros deadline,
+                 std::string& reason);
+  void Negotiate(Micros deadline);
+  // Waits for the far line's modem line (DSR or CTS) up to `limit`.
+  bool AwaitModemLine(bool (ComPortClient::*line)() const, Micros limit);
+  // Moves what the socket has received into the ring, as far as it has room.
+  void Pump();
+  void AcknowledgeAtOnce();
+  // Hands what is queued for the wire to the kernel, as far as it takes it.
+  void Flush();
+  void Lose();
+
+  UniqueFd fd_;
+  WatchedLink watched_;
+  std::string label_;
+  const Clock& clock_;
+  Waiter& waiter_;
+  std::unique_ptr<ComPortClient> telnet_;  // null for raw bytes
+  bool connecting_ = false;
+  bool connectAnswered_ = false;
+  bool lost_ = false;
+  std::string pending_;  // wire bytes the kernel has not taken yet
+  ReceiveRing ring_;
+};
+
+}  // namespace zev

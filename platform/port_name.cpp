@@ -1,0 +1,75 @@
+#include "platform/port_name.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/error_number.h"
+
+namespace zev {
+
+namespace {
+
+constexpr std::string_view kTcpPrefix = "tcp:";
+constexpr std::string_view kRfc2217Prefix = "rfc2217:";
+
+bool IsTcpPort(std::string_view text) {
+  if (text.empty() || text.size() > 5 || text[0] == '0') return false;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value <= 65535;
+}
+
+// HOST:PORT, HOST an IPv6 address in brackets or a name or IPv4 address
+// without a colon.
+PortName ParseHostAndPort(PortName::Kind kind, std::string_view rest, const std::string& name) {
+  const auto refuse = [&](const char* why) {
+    return RuntimeFailure(ErrorNumber::kDeviceUnavailable,
+                          "port " + name + ": " + why + " (HOST:PORT, an IPv6 HOST in brackets)");
+  };
+  std::string_view host;
+  std::string_view after;
+  if (rest.starts_with('[')) {
+    const std::size_t close = rest.find(']');
+    if (close == std::string_view::npos) throw refuse("an unclosed bracket");
+    host = rest.substr(1, close - 1);
+    after = rest.substr(close + 1);
+    if (!after.starts_with(':')) throw refuse("no port after the host");
+    after.remove_prefix(1);
+  } else {
+    const std::size_t colon = rest.find(':');
+    if (colon == std::string_view::npos) throw refuse("no port after the host");
+    host = rest.substr(0, colon);
+    after = rest.substr(colon + 1);
+    if (host.find(':') != std::string_view::npos) throw refuse("an IPv6 host without brackets");
+  }
+  if (host.empty()) throw refuse("no host");
+  if (!IsTcpPort(after)) throw refuse("the port is no number from 1 to 65535");
+  return {kind, {}, std::string(host), std::string(after)};
+}
+
+}  // namespace
+
+PortName ParsePortName(const std::string& name) {
+  const std::string_view text = name;
+  if (text.starts_with(kTcpPrefix)) {
+    return ParseHostAndPort(PortName::Kind::kTcp, text.substr(kTcpPrefix.size()), name);
+  }
+  if (text.starts_with(kRfc2217Prefix)) {
+    return ParseHostAndPort(PortName::Kind::kRfc2217, text.substr(kRfc2217Prefix.size()), name);
+  }
+  return {PortName::Kind::kDevice, name, {}, {}};
+}
+
+std::string ConsolePortName(const std::string& portArgument) {
+  if (portArgument.size() != 1 || portArgument[0] < '1' || portArgument[0] > '4') return {};
+  const std::string variable = "ZEV_COM" + portArgument;
+  if (const char* named = std::getenv(variable.c_str()); named != nullptr && *named != '\0') {
+    return named;
+  }
+  return "/dev/ttyS" + std::to_string(portArgument[0] - '1');
+}
+
+}  // namespace zev
