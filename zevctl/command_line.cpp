@@ -29,8 +29,10 @@ constexpr const char* kFooter =
     "\n"
     "FILE '-' is standard input or output (raw binary unless --format says otherwise).\n"
     "Extensions: .bin raw; .hex .ihx Intel HEX; .s19 .s28 .s37 .srec .mot S-record; .mac; .jed.\n"
-    "Port n (1 to 4) is the device named by $ZEV_COM<n>, else /dev/ttyS<n-1>; any other\n"
-    "PORT is a device path. Several -p run the command on every board at once.\n"
+    "Port n (1 to 4) is the port named by $ZEV_COM<n>, else /dev/ttyS<n-1>; any other\n"
+    "PORT is a device path, tcp:HOST:PORT (raw bytes; the line's settings are the\n"
+    "server's) or rfc2217:HOST:PORT (telnet with the COM-PORT-OPTION: 9600 8N2 set from\n"
+    "here). Several -p run the command on every board at once.\n"
     "\n"
     "Exit status: 0 success; 1 the device said no (not blank, verification mismatch, a block\n"
     "or the erase refused, final checksum differs); 2 usage error; 3 file error; 4 link error\n"
@@ -97,7 +99,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   app.require_subcommand(1);
   app.fallthrough();
   app.add_option("-p,--port", given.ports,
-                 "1 to 4 as the console ($ZEV_COM<n>, else /dev/ttyS<n-1>), or a device path; "
+                 "1 to 4 as the console ($ZEV_COM<n>, else /dev/ttyS<n-1>), a device path, "
+                 "tcp:HOST:PORT or rfc2217:HOST:PORT; "
                  "default 2; may be given several times")
       ->type_name("PORT")
       ->expected(1)

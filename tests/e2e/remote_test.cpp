@@ -6,10 +6,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "tests/e2e/e2e_test_support.h"
 #include "tests/e2e/ser2net.h"
+#include "tests/e2e/zevctl_process.h"
 
 namespace zev::e2e {
 namespace {
@@ -37,10 +39,11 @@ INSTANTIATE_TEST_SUITE_P(Ser2net, Remote, testing::Values(Accepter::kRaw, Accept
                          AccepterName);
 
 // The console in its directory, the board and ser2net in theirs, stopped in
-// the reverse order. A 27C256 image given is the board's EPR1.
+// the reverse order. A 27C256 image given is the board's EPR1. Without the
+// console, the port is free for zevctl.
 struct RemoteRig {
   RemoteRig(Accepter accepter, std::vector<std::string> boardOptions,
-            const std::string& epr1Image = {}) {
+            const std::string& epr1Image = {}, bool withConsole = true) {
     if (!epr1Image.empty()) {
       boardDir.Write("epr1.bin", epr1Image);
       boardOptions.push_back("--epr1");
@@ -48,7 +51,9 @@ struct RemoteRig {
     }
     board.emplace(boardDir.Path(), boardOptions);
     server.emplace(boardDir.Path(), board->Terminal());
-    console.emplace(dir.Path(), server->PortName(accepter), std::vector<std::string>{});
+    if (withConsole) {
+      console.emplace(dir.Path(), server->PortName(accepter), std::vector<std::string>{});
+    }
   }
 
   TempDir dir;
@@ -153,6 +158,40 @@ TEST_P(Remote, AServerStoppedInTheMiddleOfATransfer) {
   EXPECT_TRUE(Shows(c, 25, 3, "ZEV130 V2.00", {11, 7}));
   c.Type("q");
   EXPECT_TRUE(EndsWith(c, 0));
+}
+
+// zevctl through the same server: a reading with every byte value, the
+// MACH read and programmed back from its image.
+TEST_P(Remote, ZevctlReadsAndProgramsThroughTheServer) {
+  std::string image;
+  for (int i = 0; i < 32768; ++i) image += static_cast<char>(i % 256);
+  RemoteRig r(GetParam(), {"--mach", "pattern"}, image, false);
+  const std::string port = r.server->PortName(GetParam());
+  CtlResult read = CtlProcess(r.dir.Path(), {"-q", "-p", port, "read", "epr1", "e1.bin"}).Finish();
+  EXPECT_EQ(read.status, (ExitStatus{0, 0})) << read.err;
+  EXPECT_TRUE(SameBytes(r.dir.Read("e1.bin"), image));
+  CtlResult mach = CtlProcess(r.dir.Path(), {"-q", "-p", port, "read", "mach", "m.mac"}).Finish();
+  EXPECT_EQ(mach.status, (ExitStatus{0, 0})) << mach.err;
+  CtlResult program =
+      CtlProcess(r.dir.Path(), {"-q", "-p", port, "program", "mach", "m.mac"}).Finish();
+  EXPECT_EQ(program.status, (ExitStatus{0, 0})) << program.err;
+  EXPECT_NE(program.out.find("MACH"), std::string::npos) << program.out;
+}
+
+// The server stops in the middle of a reading: a link error, well within
+// the time-out and a second, and no file.
+TEST_P(Remote, ZevctlEndsWithALinkErrorWhenTheServerStops) {
+  RemoteRig r(GetParam(), {"--baud", "9600", "--epr1", "27C256:pattern"}, {}, false);
+  CtlProcess ctl(r.dir.Path(),
+                 {"-t", "2", "-p", r.server->PortName(GetParam()), "read", "epr1", "e1.bin"});
+  ASSERT_TRUE(ctl.WaitForError("10%"));
+  r.server->Stop();
+  const auto stopped = std::chrono::steady_clock::now();
+  const CtlResult result = ctl.Finish();
+  EXPECT_EQ(result.status, (ExitStatus{4, 0})) << result.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, Millis(3000))
+      << "the time-out and a second";
+  EXPECT_EQ(r.dir.Names(), std::vector<std::string>{});
 }
 
 // A failure at the opening ends the console before its menu, with the
