@@ -70,7 +70,7 @@ std::string Sha256Hex(std::string_view bytes) {
   // The rest, a 1 bit, zeros, and the length in bits as 64 bits big-endian:
   // one block or two.
   std::array<unsigned char, 2 * kBlockBytes> tail{};
-  const std::size_t rest = bytes.size() - whole;
+  const std::size_t rest = bytes.size() % kBlockBytes;  // below a block: the compiler sees it too
   for (std::size_t i = 0; i < rest; ++i) tail[i] = static_cast<unsigned char>(bytes[whole + i]);
   tail[rest] = 0x80;
   const std::size_t tailBytes = rest + 1 + 8 <= kBlockBytes ? kBlockBytes : 2 * kBlockBytes;
