@@ -1,0 +1,6 @@
+# Where `cmake --install` puts the programs and their files, under the usual
+# Debian layout of the prefix.
+include(GNUInstallDirs)
+
+install(TARGETS zevprog zevctl zevboard RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
