@@ -4,3 +4,4 @@ include(GNUInstallDirs)
 
 install(TARGETS zevprog zevctl zevboard RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES man/zevprog.1 man/zevctl.1 man/zevboard.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

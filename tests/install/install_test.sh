@@ -17,6 +17,9 @@ expected=(
   usr/bin/zevprog
   usr/bin/zevctl
   usr/bin/zevboard
+  usr/share/man/man1/zevprog.1
+  usr/share/man/man1/zevctl.1
+  usr/share/man/man1/zevboard.1
   usr/share/doc/zevprog/README.md
   usr/share/doc/zevprog/LICENSE
 )
