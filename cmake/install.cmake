@@ -8,3 +8,6 @@ install(FILES man/zevprog.1 man/zevctl.1 man/zevboard.1 DESTINATION ${CMAKE_INST
 # udev reads its packaged rules from lib/udev under the prefix, not from the
 # multiarch library directory.
 install(FILES dist/60-zevprog.rules DESTINATION lib/udev/rules.d)
+# bash-completion loads a command's completion from a file named after it.
+install(FILES dist/zevctl.bash RENAME zevctl
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

@@ -21,6 +21,7 @@ expected=(
   usr/share/man/man1/zevctl.1
   usr/share/man/man1/zevboard.1
   usr/lib/udev/rules.d/60-zevprog.rules
+  usr/share/bash-completion/completions/zevctl
   usr/share/doc/zevprog/README.md
   usr/share/doc/zevprog/LICENSE
 )
