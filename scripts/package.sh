@@ -15,7 +15,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEV_WERROR=OFF \
 # GCC at -O3 warns falsely in zevctl/sha256.cpp, so warnings stay warnings here
 # (the checked build is scripts/build.sh). The package holds the programs only,
 # so the tests are not built for it, nor by the install CPack runs.
-cmake --build "$build" -j"$(nproc)" --target zevprog zevctl zevboard >"$build/build.log" 2>&1 ||
+cmake --build "$build" -j"$(nproc)" --target zevprog zevctl zevboard man_pages >"$build/build.log" 2>&1 ||
   { cat "$build/build.log" >&2; exit 1; }
 rm -f "$build"/zevprog_*.deb
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
