@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Drives zevctl's bash completion as bash would, through COMP_WORDS and
+# COMP_CWORD, in a scratch directory of image files and a scratch /dev, and
+# compares what it offers with the table below.
+#   completion_test.sh COMPLETION_FILE SCRATCH_DIR
+set -euo pipefail
+completion=$(realpath "$1")
+scratch=$2
+rm -rf "$scratch"
+mkdir -p "$scratch/files/sub" "$scratch/dev/serial/by-id"
+cd "$scratch/files"
+touch fw.hex FW.BIN img.s19 notes.txt DECODER.JED dec.mac
+touch "$scratch/dev/ttyUSB0" "$scratch/dev/ttyACM1" "$scratch/dev/ttyS0" \
+  "$scratch/dev/serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0"
+dev=$scratch/dev
+ports="1 2 3 4 $dev/ttyUSB0 $dev/ttyACM1 $dev/serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0"
+commands="identify read blank program verify erase convert check"
+options="-h --help -V --version -p --port -t --timeout -f --format -q --quiet --json --log --force"
+
+# The line up to the cursor | what is offered (any order)
+cases=(
+  "zevctl |$commands"
+  "zevctl pr|program"
+  "zevctl -q read |epr1 epr2 mach"
+  "zevctl blank |epr1 epr2 mach"
+  "zevctl verify |epr1 epr2 mach"
+  "zevctl program |epr2 mach"
+  "zevctl erase |mach"
+  "zevctl identify |"
+  "zevctl blank epr1 |"
+  "zevctl read epr1 |FW.BIN fw.hex img.s19 sub"
+  "zevctl read mach |dec.mac sub"
+  "zevctl program epr2 |FW.BIN fw.hex img.s19 dec.mac sub"
+  "zevctl program mach |DECODER.JED dec.mac sub"
+  "zevctl -p 3 program mach D|DECODER.JED"
+  "zevctl verify mach |DECODER.JED dec.mac sub"
+  "zevctl verify epr2 f|fw.hex"
+  "zevctl convert |DECODER.JED sub"
+  "zevctl convert DECODER.JED |dec.mac sub"
+  "zevctl check |DECODER.JED sub"
+  "zevctl --port |$ports"
+  "zevctl -p 2 -p |$ports"
+  "zevctl -p 2 -p $dev/tty|$dev/ttyUSB0 $dev/ttyACM1"
+  "zevctl -p $dev/ttyUSB0 -f |bin ihex srec"
+  "zevctl --timeout |"
+  "zevctl --timeout 5 |$commands"
+  "zevctl --log |DECODER.JED FW.BIN dec.mac fw.hex img.s19 notes.txt sub"
+  "zevctl -|$options"
+  "zevctl --js|--json"
+  "zevctl program mach dec.mac --pr|--protect"
+  "zevctl program epr2 fw.hex --pr|"
+  "zevctl convert DECODER.JED --model |130 131"
+  "zevctl check DECODER.JED --m|--model"
+)
+
+failed=0
+registered=$(bash -c '. "$1" && complete -p zevctl' _ "$completion")
+[ "$registered" = "complete -F _zevctl zevctl" ] || { echo "not registered: $registered" >&2; failed=1; }
+
+for entry in "${cases[@]}"; do
+  line=${entry%%|*}
+  read -ra words <<<"$line"
+  [[ $line == *" " ]] && words+=("")
+  offered=$(bash -c '
+    . "$1"
+    _zevctl_dev=$2
+    shift 2
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    _zevctl
+    printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$dev" "${words[@]}" | sed '/^$/d' | sort)
+  expected=$(tr ' ' '\n' <<<"${entry#*|}" | sed '/^$/d' | sort)
+  if [ "$offered" != "$expected" ]; then
+    echo "\"$line\": offered [$(echo $offered)], expected [$(echo $expected)]" >&2
+    failed=1
+  fi
+done
+exit $failed
