@@ -9,12 +9,11 @@ build=${1:-build-package}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEV_WERROR=OFF \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEV_WERROR=ON \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; exit 1; }
-# GCC at -O3 warns falsely in zevctl/sha256.cpp, so warnings stay warnings here
-# (the checked build is scripts/build.sh). The package holds the programs only,
-# so the tests are not built for it, nor by the install CPack runs.
+# The package holds the programs only, so the tests are not built for it, nor
+# by the install CPack runs.
 cmake --build "$build" -j"$(nproc)" --target zevprog zevctl zevboard man_pages >"$build/build.log" 2>&1 ||
   { cat "$build/build.log" >&2; exit 1; }
 rm -f "$build"/zevprog_*.deb
