@@ -82,4 +82,8 @@ Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, Fr
   });
 }
 
+bool InterruptedAtFirstCommand(const Failure& failure) {
+  return failure.kind == FailureKind::kInterrupted && failure.command == protocol::kProgram;
+}
+
 }  // namespace zev::engine

@@ -33,4 +33,8 @@ enum class Oversize { kCut, kRefuse };
 Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, FrontEnd& frontEnd,
                                     Oversize oversize = Oversize::kCut);
 
+// Whether an interruption came at the first command of the handshake ("P"),
+// which a front end may word apart from the one at "2".
+bool InterruptedAtFirstCommand(const Failure& failure);
+
 }  // namespace zev::engine

@@ -11,7 +11,6 @@
 #include "engine/eprom_blocks.h"
 #include "engine/program_epr2.h"
 #include "formats/text.h"
-#include "link/protocol.h"
 #include "platform/error_number.h"
 
 namespace zev {
@@ -94,8 +93,8 @@ void ShowFailure(Program& p, const engine::Failure& failure) {
     case FailureKind::kInterrupted:
       // The two handshake waits have texts of their own.
       BlinkMessage(p, "");
-      BlinkMessage(p, failure.command == protocol::kProgram ? text::kInterruptionFramed
-                                                            : text::kInterruption);
+      BlinkMessage(p, engine::InterruptedAtFirstCommand(failure) ? text::kInterruptionFramed
+                                                                 : text::kInterruption);
       PressAnyKey(p);
       return;
     case FailureKind::kWrongEcho:

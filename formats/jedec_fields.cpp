@@ -55,8 +55,8 @@ JedecFields ReadJedecFields(std::string_view text) {
     fields.device = Trimmed(text.substr(begin, std::min(lineEnd, end) - begin));
   }
 
-  // The design specification comes first and ends at the first "*"; every
-  // field after it begins with its identifier and ends at a "*" too.
+  // The file's header comes first and ends at the first "*"; every field
+  // after it begins with its identifier and ends at a "*" too.
   std::size_t at = text.find('*', begin);
   int textLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + begin, '\n'));
   std::size_t counted = begin;

@@ -1,6 +1,6 @@
 // The fields of a JEDEC file that its checks read: where the STX ... ETX
 // frame stands and the checksum behind it, the device named first in the
-// design specification, and the QF, F, L, C and E fields as written.
+// header after the STX, and the QF, F, L, C and E fields as written.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +32,7 @@ struct JedecFields {
   std::optional<std::size_t> etx;
   // Up to the four characters behind the ETX.
   std::string transmissionChecksum;
-  // The first line of the design specification, without its blanks; empty
+  // The first line of the header after the STX, without its blanks; empty
   // where the file has no STX or names nothing there.
   std::string device;
   // The first of each; a field without its closing "*" is none.
