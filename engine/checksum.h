@@ -3,9 +3,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zev::engine {
 
 std::string ChecksumText(unsigned long sum);
+
+// Whether the board's checksum of a reading is the data's own: the same four
+// digits, in either case (a board that answers in lower case has not changed
+// a byte).
+bool SameReadingChecksum(std::string_view board, std::string_view own);
 
 }  // namespace zev::engine

@@ -1,6 +1,9 @@
 #include "engine/read_device.h"
 
+#include <numeric>
+
 #include "device/mach_geometry.h"
+#include "engine/checksum.h"
 #include "engine/exchange.h"
 #include "link/protocol.h"
 
@@ -42,6 +45,9 @@ Result<EpromReading> ReadEprom(Session& session, Socket socket, FrontEnd& frontE
       reading.bytes += data;
     }
     reading.checksum = AwaitChecksum(x);
+    reading.dataChecksum = ChecksumText(std::accumulate(
+        reading.bytes.begin(), reading.bytes.end(), 0UL,
+        [](unsigned long sum, char byte) { return sum + static_cast<unsigned char>(byte); }));
     return reading;
   });
 }
@@ -66,6 +72,8 @@ Result<MachReading> ReadMach(Session& session, FrontEnd& frontEnd) {
       x.Notify({.kind = EventKind::kValue, .number = static_cast<int>(q)});
     }
     reading.checksum = AwaitChecksum(x);
+    reading.dataChecksum =
+        ChecksumText(std::accumulate(reading.values.begin(), reading.values.end(), 0UL));
     return reading;
   });
 }

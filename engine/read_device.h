@@ -18,11 +18,15 @@ struct EpromReading {
   const EpromType* type = nullptr;
   std::string bytes;     // the EPROM from address 0
   std::string checksum;  // the board's four characters, as they came
+  // The sum of the bytes received, as the board writes its own: a line that
+  // changed, lost or added bytes makes the two differ.
+  std::string dataChecksum;
 };
 
 struct MachReading {
   std::vector<std::uint8_t> values;  // 4392, in the board's read order
   std::string checksum;
+  std::string dataChecksum;  // as for an EPROM reading
 };
 
 // Fails: interrupted (kCommand at "L" and the socket, kReply at the type;

@@ -67,6 +67,7 @@ TEST(EngineReadEprom, EachBoardBehaviourGivesItsResultAndWire) {
       const auto& socket = c.socket == Socket::kEpr2 ? rig.board().Epr2() : rig.board().Epr1();
       EXPECT_TRUE(result.Value().bytes == socket.contents);
       EXPECT_EQ(result.Value().checksum, c.checksum);
+      EXPECT_EQ(result.Value().dataChecksum, c.checksum);
       // Each block is handed over as it came.
       std::string streamed;
       for (const Told& t : rig.frontEnd().Of(EventKind::kBlockData)) streamed += t.bytes;
@@ -108,6 +109,20 @@ TEST(EngineReadEprom, AKeyWhileDataIsAwaitedEndsTheProgram) {
   EXPECT_EQ(rig.frontEnd().Of(EventKind::kChecksumAwaited).size(), 1u);
 }
 
+TEST(EngineReadEprom, TheDataChecksumIsOfWhatArrivedNotOfWhatTheBoardHolds) {
+  // A 27C64 of zeros but for one byte the line turned from 0x00 into 0x10:
+  // the board still sums its own 0000, the data sums to 0010.
+  EngineRig rig;
+  rig.line().cut = true;
+  std::string data(32 * 256, '\0');
+  data[4000] = '\x10';
+  rig.line().Inject("L11" + data + "0000");
+  const auto result = engine::ReadEprom(rig.session(), Socket::kEpr1, rig.frontEnd());
+  ASSERT_TRUE(result.Ok());
+  EXPECT_EQ(result.Value().checksum, "0000");
+  EXPECT_EQ(result.Value().dataChecksum, "0010");
+}
+
 TEST(EngineReadMach, ValuesInReadOrderAndTheBoardsChecksum) {
   sim::BoardConfig config;
   config.mach = sim::PatternMach();
@@ -118,6 +133,7 @@ TEST(EngineReadMach, ValuesInReadOrderAndTheBoardsChecksum) {
   EXPECT_EQ(result.Value().values, sim::PatternMach());
   // 274 periods of 0..15 (120 each) and 3+10+1+8+15+6+13+4: 32940 = 0x80AC.
   EXPECT_EQ(result.Value().checksum, "80AC");
+  EXPECT_EQ(result.Value().dataChecksum, "80AC");
   const std::vector<Told> values = rig.frontEnd().Of(EventKind::kValue);
   ASSERT_EQ(values.size(), 4392u);
   EXPECT_EQ(values.front().number, 0);
