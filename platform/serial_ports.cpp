@@ -105,6 +105,19 @@ std::optional<UsbAdapter> UsbAdapterAbove(const fs::path& device, const fs::path
   return std::nullopt;
 }
 
+// The driver of the device behind a tty. Recent kernels put a port and a
+// controller of the serial core (bus serial-base) between a UART's tty and
+// its device: the driver that names the hardware is the one above them.
+std::string DriverOf(const fs::path& device, const fs::path& sys) {
+  std::error_code error;
+  for (fs::path dir = device; Within(dir, sys) && dir != sys; dir = dir.parent_path()) {
+    if (fs::read_symlink(dir / "subsystem", error).filename() == "serial-base") continue;
+    const fs::path driver = fs::read_symlink(dir / "driver", error);
+    return error ? std::string() : driver.filename().string();
+  }
+  return {};
+}
+
 std::string GroupName(gid_t gid) {
   std::vector<char> buffer(1024);
   for (;;) {
@@ -259,8 +272,7 @@ SerialPortScan ScanSerialPorts(const fs::path& rootGiven) {
     // A UART slot of the 8250 driver that found no UART (type 0, unknown).
     if (ReadAttribute(classTty / name / "type") == "0") continue;
     SerialPortInfo port{.device = "/dev/" + name, .node = root / "dev" / name, .byId = {}};
-    const fs::path driver = fs::read_symlink(device / "driver", error);
-    if (!error) port.driver = driver.filename().string();
+    port.driver = DriverOf(device, sys);
     port.usb = UsbAdapterAbove(device, sys);
     port.latencyTimerMs = Number(ReadAttribute(device / "latency_timer"));
     scan.ports.push_back(std::move(port));

@@ -24,7 +24,8 @@ constexpr const char* kAcmById = "usb-Arduino__www.arduino.cc__0043_8573531-if00
 
 // A machine's sysfs, /dev and /proc in a scratch directory: an FTDI adapter
 // (ftdi_sio), an Arduino (cdc_acm) that ModemManager holds open, a PC's
-// UART, the 8250 driver's slots with and without a UART, a virtual terminal,
+// UART (behind the serial core's own devices), the 8250 driver's slots with
+// and without a UART, a virtual terminal,
 // and by-id links, one to a node sysfs does not know and one out of /dev.
 class ScratchMachine : public testing::Test {
  protected:
@@ -65,10 +66,17 @@ class ScratchMachine : public testing::Test {
     Link("sys/class/tty/ttyACM0",
          "../../devices/pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0/tty/ttyACM0");
 
-    Link("sys/devices/pnp0/00:04/driver", "../../../bus/pnp/drivers/serial");
-    Attribute("sys/devices/pnp0/00:04/tty/ttyS0/type", "4");
-    Link("sys/devices/pnp0/00:04/tty/ttyS0/device", "../../../00:04");
-    Link("sys/class/tty/ttyS0", "../../devices/pnp0/00:04/tty/ttyS0");
+    // The serial core's port and controller between the tty and the UART, as
+    // kernels since 6.5 have them.
+    const std::string uart = "sys/devices/pnp0/00:04";
+    Link(uart + "/driver", "../../../bus/pnp/drivers/serial");
+    Link(uart + "/00:04:0/driver", "../../../../bus/serial-base/drivers/ctrl");
+    Link(uart + "/00:04:0/subsystem", "../../../../bus/serial-base");
+    Link(uart + "/00:04:0/00:04:0.0/driver", "../../../../../bus/serial-base/drivers/port");
+    Link(uart + "/00:04:0/00:04:0.0/subsystem", "../../../../../bus/serial-base");
+    Attribute(uart + "/00:04:0/00:04:0.0/tty/ttyS0/type", "4");
+    Link(uart + "/00:04:0/00:04:0.0/tty/ttyS0/device", "../../../00:04:0.0");
+    Link("sys/class/tty/ttyS0", "../../devices/pnp0/00:04/00:04:0/00:04:0.0/tty/ttyS0");
     Link("sys/devices/platform/serial8250/driver", "../../../bus/platform/drivers/serial8250");
     for (const auto& [name, type] : {std::pair("ttyS1", "0"), {"ttyS2", "4"}, {"ttyS10", "4"}}) {
       const std::string tty = std::string("sys/devices/platform/serial8250/tty/") + name;
