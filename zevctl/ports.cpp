@@ -81,7 +81,7 @@ std::string ProbeText(const Probe& probe) {
     case Probe::Found::kStopped:
       break;
   }
-  return "not probed: stopped by a signal";
+  return "probe stopped by a signal";
 }
 
 std::string_view FoundName(Probe::Found found) {
