@@ -26,6 +26,8 @@ constexpr const char* kFooter =
     "  convert JED [MAC] [--model 130|131] [--protect]\n"
     "                                  the console's conversion; no board when --model is given\n"
     "  check JED [--model 130|131]     the JEDEC checks, one line each\n"
+    "  ports [--probe]                 the serial ports: adapter, driver, who may open them;\n"
+    "                                  --probe: the board on each, and on each -p\n"
     "\n"
     "FILE '-' is standard input or output (raw binary unless --format says otherwise).\n"
     "Extensions: .bin raw; .hex .ihx Intel HEX; .s19 .s28 .s37 .srec .mot S-record; .mac; .jed.\n"
@@ -158,6 +160,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   check->add_option("jed", given.file, "the JEDEC file")->required();
   check->add_option("--model", given.model, "130|131: the device expected")
       ->check(CLI::IsMember({"130", "131"}));
+  bool listPorts = false;
+  bool probe = false;
+  CLI::App* ports = app.add_subcommand("ports", "the serial ports")->group("");
+  ports->callback([&listPorts] { listPorts = true; });
+  ports->add_flag("--probe", probe, "ask each port for the board's identity");
 
   CommandLine result;
   try {
@@ -173,6 +180,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return result;
   }
 
+  if (listPorts) {
+    if (!given.log.empty()) {
+      result.status = kUsageStatus;
+      result.err = "zevctl: ports keeps no log\n";
+      return result;
+    }
+    const bool timed = app.get_option("--timeout")->count() > 0;
+    result.ports =
+        PortsRequest{given.ports, probe, given.json,
+                     timed ? static_cast<Micros>(std::llround(given.timeout * kMicrosPerSecond))
+                           : kProbeTimeout};
+    return result;
+  }
   if (!given.device.empty()) {
     request.device = kDevices.at(given.device);
     request.words += " " + given.device;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "zevctl/ports.h"
 #include "zevctl/request.h"
 
 namespace zev::ctl {
@@ -14,6 +15,7 @@ constexpr const char* kVersion = "zevctl 1.0.0";
 
 struct CommandLine {
   std::optional<Request> request;
+  std::optional<PortsRequest> ports;  // zevctl ports
   int status = 0;
   std::string out;  // for standard output: help, version
   std::string err;  // for standard error: the usage error

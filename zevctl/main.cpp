@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zevctl/command_line.h"
+#include "zevctl/ports.h"
 #include "zevctl/run.h"
 
 int main(int argc, char** argv) {
@@ -13,8 +14,9 @@ int main(int argc, char** argv) {
       zev::ctl::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   std::fputs(line.out.c_str(), stdout);
   std::fputs(line.err.c_str(), stderr);
-  if (!line.request) return line.status;
   try {
+    if (line.ports) return zev::ctl::RunPorts(*line.ports);
+    if (!line.request) return line.status;
     return zev::ctl::Run(*line.request);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "zevctl: %s\n", failure.what());
