@@ -59,7 +59,7 @@ Outcome Signalled(int status) {
   outcome.status = status;
   outcome.result = "signal";
   outcome.what = "stopped";
-  outcome.detail = status == 128 + 15 ? "SIGTERM" : "SIGINT";
+  outcome.detail = StopSignalName(status - 128);
   return outcome;
 }
 
@@ -153,6 +153,7 @@ int Run(const Request& request) {
   try {
     input = PrepareInput(request);
     if (request.command == Command::kRead || request.command == Command::kConvert) {
+      HoldStopSignals();  // until they are handled below, so that none leaves the temporary
       output = CreateImageFile(OutputName(request));
     }
   } catch (const Refused& refused) {
@@ -183,7 +184,12 @@ int Run(const Request& request) {
   int status = 0;
   for (const BoardRun& run : runs) status = std::max(status, run.outcome.status);
   if (const int signal = signals.Received(); signal != 0) status = 128 + signal;
-  Report(request, runs, withBoards);
+  try {
+    Report(request, runs, withBoards);
+  } catch (const RuntimeFailure& failure) {
+    WriteError("zevctl: " + failure.Detail() + "\n");
+    status = std::max(status, static_cast<int>(ExitStatus::kFile));
+  }
   if (!Log(request, runs, withBoards))
     status = std::max(status, static_cast<int>(ExitStatus::kFile));
   return status;
