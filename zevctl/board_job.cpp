@@ -124,8 +124,9 @@ void ProgramEpr2(const Request& request, const Input& input, engine::Session& se
   }
   outcome.checksum = engine::ChecksumText(sum);
   outcome.summary = "EPR2 programmed: " + std::string(programming.type->name) + ", " +
-                    std::to_string(programming.blocksProgrammed) + " blocks, checksum " +
-                    outcome.checksum;
+                    std::to_string(static_cast<std::size_t>(programming.blocksProgrammed) *
+                                   kEpromProgramBlockSize) +
+                    " bytes, checksum " + outcome.checksum;
 }
 
 void Mach(const Request& request, const Input& input, engine::Session& session, BoardWatch& watch,
@@ -143,15 +144,15 @@ void Mach(const Request& request, const Input& input, engine::Session& session, 
     return;
   }
   watch.Begin({.operation = request.words,
-               .total = 2 * kMachCells,
+               .total = kMachCells,
                .unit = "cells",
                .blockUnits = kMachBlockValues,
-               .readBackBase = kMachCells});
+               .readBack = request.words + " (read-back)"});
   const engine::MachProgramming programming =
       Succeeded(engine::ProgramMach(session, *image.table, model, request.protect, watch));
   outcome.checksum = programming.checksum;
-  outcome.summary = "MACH programmed: " + std::to_string(programming.blocks) +
-                    " blocks, verified, checksum " + programming.checksum;
+  outcome.summary = "MACH programmed: " + std::to_string(kMachCells) +
+                    " cells, verified, checksum " + programming.checksum;
   if (request.protect && model == BoardModel::k131) outcome.summary += ", protected";
 }
 
@@ -276,6 +277,7 @@ Outcome RunOnBoard(const Request& request, const std::string& port, const Input&
         Check(request, input, outcome);
         break;
     }
+    watch.Complete();
   } catch (const Refused& refused) {
     Fill(outcome, refused.refusal);
   }

@@ -16,6 +16,7 @@
 #include "platform/posix_clock.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_signals.h"
+#include "platform/terminal_lines.h"
 #include "zevctl/board_job.h"
 #include "zevctl/image_file.h"
 #include "zevctl/input.h"
@@ -169,7 +170,8 @@ int Run(const Request& request) {
     const ProgressStyle style = request.quiet || !withBoards ? ProgressStyle::kNone
                                 : StandardErrorIsTerminal()  ? ProgressStyle::kTerminal
                                                              : ProgressStyle::kPlain;
-    ProgressDisplay display(style, clock, WriteError, labels);
+    TerminalWidth width;
+    ProgressDisplay display(style, clock, WriteError, labels, [&width] { return width.Columns(); });
     if (withBoards) {
       runs = RunBoards(request, input, output.get(), signals, clock, display);
       display.Finish();
