@@ -14,6 +14,7 @@
 #include "engine/read_device.h"
 #include "engine/verify_eprom.h"
 #include "engine/verify_mach.h"
+#include "zevctl/differences.h"
 #include "zevctl/eprom_image.h"
 #include "zevctl/mach_image.h"
 #include "zevctl/sha256.h"
@@ -62,6 +63,17 @@ Refusal TooLarge(std::size_t lost, const EpromType& type) {
   return {ExitStatus::kFile, "image_too_large", "image",
           "byte " + Hex4(lost) + " lies past the " + std::string(type.name) + "'s " +
               std::to_string(type.size) + " bytes and is not erased (--force cuts the image)"};
+}
+
+// What a verification that compared found, to --diff's file.
+template <typename T>
+void KeepDifferences(const Request& request, const engine::Result<T>& result, int valueDigits) {
+  if (!request.diff) return;
+  if (result.Ok()) {
+    WriteDifferences(*request.diff, {}, valueDigits);
+  } else if (result.Error().kind == FailureKind::kVerificationMismatch) {
+    WriteDifferences(*request.diff, result.Error().differences, valueDigits);
+  }
 }
 
 // The file a reading or a conversion fills, with its facts in the record.
@@ -136,8 +148,9 @@ void Mach(const Request& request, const Input& input, engine::Session& session, 
   outcome.jedecChecks = image.checks;
   if (request.command == Command::kVerify) {
     watch.Begin({.operation = request.words, .total = kMachCells, .unit = "cells"});
-    const engine::MachVerification verification =
-        Succeeded(engine::VerifyMach(session, *image.table, model, watch));
+    const auto result = engine::VerifyMach(session, *image.table, model, watch);
+    KeepDifferences(request, result, 1);
+    const engine::MachVerification verification = Succeeded(result);
     outcome.checksum = verification.checksum;
     outcome.summary = "MACH verified: " + std::to_string(kMachCells) +
                       " cells as the image, checksum " + verification.checksum;
@@ -159,8 +172,9 @@ void Mach(const Request& request, const Input& input, engine::Session& session, 
 void VerifyEprom(const Request& request, const Input& input, engine::Session& session,
                  BoardWatch& watch, Outcome& outcome) {
   watch.Begin({.operation = request.words, .unit = "bytes", .blockUnits = kEpromReadBlockSize});
-  const engine::EpromReading reading =
-      Succeeded(engine::VerifyEprom(session, SocketOf(request.device), input.eprom, watch));
+  const auto result = engine::VerifyEprom(session, SocketOf(request.device), input.eprom, watch);
+  KeepDifferences(request, result, 2);
+  const engine::EpromReading reading = Succeeded(result);
   if (const auto lost = engine::FirstLostByte(input.eprom, reading.type->size);
       lost && !request.force) {
     throw Refused{TooLarge(*lost, *reading.type)};

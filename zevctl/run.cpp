@@ -23,6 +23,7 @@
 #include "zevctl/outcome.h"
 #include "zevctl/progress.h"
 #include "zevctl/record.h"
+#include "zevctl/trace.h"
 
 namespace zev::ctl {
 
@@ -77,7 +78,7 @@ std::string OutputName(const Request& request) {
 // own port, so that boards run side by side.
 std::vector<BoardRun> RunBoards(const Request& request, const Input& input, OutputFile* output,
                                 const StopSignals& signals, const Clock& clock,
-                                ProgressDisplay& display) {
+                                ProgressDisplay& display, Trace* trace) {
   std::vector<BoardRun> runs(request.ports.size());
   std::vector<std::jthread> threads;
   for (std::size_t i = 0; i < request.ports.size(); ++i) {
@@ -88,7 +89,8 @@ std::vector<BoardRun> RunBoards(const Request& request, const Input& input, Outp
       const Micros start = clock.Now();
       try {
         PollWaiter waiter(clock, signals);
-        NamedPortOpener opener(clock, waiter, &waiter);
+        NamedPortOpener named(clock, waiter, &waiter);
+        TracingOpener opener(named, trace);
         engine::Session session(opener, waiter, clock, request.timeout);
         BoardWatch watch(display, i, clock);
         run.outcome = RunOnBoard(request, run.port, input, session, watch, output);
@@ -151,8 +153,10 @@ int Run(const Request& request) {
 
   Input input;
   std::unique_ptr<OutputFile> output;
+  std::optional<Trace> trace;
   try {
     input = PrepareInput(request);
+    if (request.trace && withBoards) trace.emplace(*request.trace, clock);
     if (request.command == Command::kRead || request.command == Command::kConvert) {
       HoldStopSignals();  // until they are handled below, so that none leaves the temporary
       output = CreateImageFile(OutputName(request));
@@ -173,7 +177,8 @@ int Run(const Request& request) {
     TerminalWidth width;
     ProgressDisplay display(style, clock, WriteError, labels, [&width] { return width.Columns(); });
     if (withBoards) {
-      runs = RunBoards(request, input, output.get(), signals, clock, display);
+      runs = RunBoards(request, input, output.get(), signals, clock, display,
+                       trace ? &*trace : nullptr);
       display.Finish();
     } else {
       const Micros start = clock.Now();
@@ -190,6 +195,10 @@ int Run(const Request& request) {
     Report(request, runs, withBoards);
   } catch (const RuntimeFailure& failure) {
     WriteError("zevctl: " + failure.Detail() + "\n");
+    status = std::max(status, static_cast<int>(ExitStatus::kFile));
+  }
+  if (const std::string failure = trace ? trace->Failure() : ""; !failure.empty()) {
+    WriteError("zevctl: trace: " + failure + "\n");
     status = std::max(status, static_cast<int>(ExitStatus::kFile));
   }
   if (!Log(request, runs, withBoards))

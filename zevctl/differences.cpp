@@ -1,0 +1,32 @@
+#include "zevctl/differences.h"
+
+#include <cstdio>
+
+#include "zevctl/image_file.h"
+#include "zevctl/outcome.h"
+
+namespace zev::ctl {
+
+std::string DifferenceLines(const std::vector<engine::Difference>& differences, int valueDigits) {
+  std::string lines;
+  for (const engine::Difference& difference : differences) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%04zX %0*X %0*X\n", difference.address, valueDigits,
+                  difference.expected, valueDigits, difference.read);
+    lines += line;
+  }
+  return lines;
+}
+
+void WriteDifferences(const std::string& file, const std::vector<engine::Difference>& differences,
+                      int valueDigits) {
+  try {
+    const std::unique_ptr<OutputFile> output = CreateImageFile(file);
+    output->Write(DifferenceLines(differences, valueDigits));
+    output->Commit();
+  } catch (const RuntimeFailure& failure) {
+    throw Refused{{ExitStatus::kFile, "file_error", "differences", failure.what()}};
+  }
+}
+
+}  // namespace zev::ctl
