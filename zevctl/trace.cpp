@@ -1,19 +1,10 @@
 #include "zevctl/trace.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/error_number.h"
 
 namespace zev::ctl {
-
-namespace {
-
-// What a link holds taken in and not yet read, at most: twice the port's
-// own receive ring, so that a board that floods meets the ring's bound.
-constexpr std::size_t kMostTaken = 65536;
-
-}  // namespace
 
 Trace::Trace(const std::string& path, const Clock& clock)
     : file_(path), clock_(clock), start_(clock.Now()) {}
@@ -46,21 +37,9 @@ void TracedLink::Write(std::string_view bytes) {
   trace_.Burst(port_, '>', bytes);
 }
 
-std::size_t TracedLink::BytesWaiting() { return taken_.size() - at_ + link_->BytesWaiting(); }
-
 std::string TracedLink::Read(std::size_t n) {
-  // Asked every time, so that a line error is raised where it would be
-  // without the trace.
-  const std::size_t room = kMostTaken - std::min(kMostTaken, taken_.size() - at_);
-  const std::string burst = link_->Read(std::min(link_->BytesWaiting(), room));
-  if (!burst.empty()) {
-    trace_.Burst(port_, '<', burst);
-    taken_.erase(0, at_);
-    at_ = 0;
-    taken_ += burst;
-  }
-  const std::string bytes = taken_.substr(at_, n);
-  at_ += bytes.size();
+  std::string bytes = link_->Read(n);
+  if (!bytes.empty()) trace_.Burst(port_, '<', bytes);
   return bytes;
 }
 

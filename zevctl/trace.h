@@ -1,8 +1,9 @@
 // --trace: every byte to and from each board, for support. One line a
-// burst, "TIME PORT DIRECTION BYTES": microseconds since the run started,
-// the port as given, ">" to the board or "<" from it, two hexadecimal digits
-// a byte. Each line is written as the burst goes, so a run that hangs
-// leaves its trace up to the hang. Nothing here knows the protocol.
+// burst (what was sent at once, or taken in at once): "TIME PORT DIRECTION
+// BYTES", microseconds since the run started, the port as given, ">" to the
+// board or "<" from it, two hexadecimal digits a byte. Each line is written
+// as the burst goes, so a run that hangs leaves its trace up to the hang.
+// Nothing here knows the protocol.
 #pragma once
 
 #include <cstddef>
@@ -36,15 +37,16 @@ class Trace {
   std::string failure_{};
 };
 
-// The board's link, each byte put in the trace as it goes. What has come is
-// taken in at once, as one burst, and handed on as the engine asks for it.
+// The board's link, each byte put in the trace as it goes: a line for each
+// write, and for each take of what has come. The bytes are left where the
+// port keeps them until taken, so that every wait sees them as before.
 class TracedLink : public SerialLink {
  public:
   TracedLink(std::unique_ptr<SerialLink> link, std::string port, Trace& trace)
       : link_(std::move(link)), port_(std::move(port)), trace_(trace) {}
 
   void Write(std::string_view bytes) override;
-  std::size_t BytesWaiting() override;
+  std::size_t BytesWaiting() override { return link_->BytesWaiting(); }
   std::string Read(std::size_t n) override;
   bool LineLost() const override { return link_->LineLost(); }
 
@@ -52,8 +54,6 @@ class TracedLink : public SerialLink {
   std::unique_ptr<SerialLink> link_;
   std::string port_;
   Trace& trace_;
-  std::string taken_{};  // come, not yet read, from `at_` on
-  std::size_t at_ = 0;
 };
 
 // Opens ports as `opener` does; with a trace, each behind a TracedLink.
