@@ -1,6 +1,5 @@
 #include "zevctl/trace.h"
 
-#include <cstdio>
 
 #include "platform/error_number.h"
 
