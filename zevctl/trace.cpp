@@ -1,6 +1,5 @@
 #include "zevctl/trace.h"
 
-
 #include "platform/error_number.h"
 
 namespace zev::ctl {
