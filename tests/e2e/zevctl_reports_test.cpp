@@ -262,5 +262,22 @@ TEST(ZevctlTrace, IsWrittenAsItGoes) {
   ASSERT_TRUE(Ended(run.Finish(Millis(5000)), 143));
 }
 
+// A trace that cannot be created stops the run before the board is asked;
+// one that cannot be written stops short, and the run says so.
+TEST(ZevctlTrace, ATraceThatFailsIsAFileError) {
+  Bench bench;
+  const std::string port = bench.Board({"--epr1", "27C64:pattern"});
+  const CtlResult missing =
+      bench.Run({"-q", "--trace", "no/such/t.log", "-p", port, "read", "epr1", "E.BIN"});
+  ASSERT_TRUE(Ended(missing, 3));
+  EXPECT_EQ(bench.work.Names(), std::vector<std::string>{});
+  const CtlResult full =
+      bench.Run({"-q", "--trace", "/dev/full", "-p", port, "read", "epr1", "E.BIN"});
+  ASSERT_TRUE(Ended(full, 3));
+  EXPECT_EQ(full.out, "EPR1 read: 27C64, 8192 bytes, checksum F000\n");
+  EXPECT_EQ(full.err, "zevctl: trace: /dev/full: No space left on device\n");
+  EXPECT_TRUE(SameBytes(bench.work.Read("E.BIN"), PatternEprom(8192)));
+}
+
 }  // namespace
 }  // namespace zev::e2e
