@@ -120,7 +120,12 @@ std::string PortProblem(const std::string& name) {
 // What two names of one port have in common: the device it resolves to
 // (through the console's numbers and symbolic links), or the host and port.
 std::string PortIdentity(const std::string& name) {
-  const PortName port = ParsePortName(PortDevice(name));
+  PortName port;
+  try {
+    port = ParsePortName(PortDevice(name));
+  } catch (const RuntimeFailure&) {
+    return PortDevice(name);  // a $ZEV_COM<n> that names no port: opening it will say so
+  }
   if (port.kind != PortName::Kind::kDevice) {
     return (port.kind == PortName::Kind::kTcp ? "tcp:" : "rfc2217:") + port.host + ":" +
            port.service;
@@ -289,8 +294,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (request.diff && request.command != Command::kVerify) {
     return refuse("--diff: the differences of a verify only");
   }
-  if (request.diff && request.ports.size() > 1)
+  if (request.diff && request.ports.size() > 1) {
     return refuse("--diff writes one file: give one port");
+  }
+  if (request.diff == "-" && request.json) {
+    return refuse("--diff -: standard output holds the JSON objects");
+  }
   result.request = std::move(request);
   return result;
 }

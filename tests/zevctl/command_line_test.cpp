@@ -1,6 +1,7 @@
 #include "zevctl/command_line.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <sstream>
 #include <string>
@@ -95,6 +96,8 @@ TEST(CommandLine, UsageErrorsEndWithStatusTwoAndSayWhy) {
        "zevctl: --diff: the differences of a verify only"},
       {{"--diff", "D.TXT", "-p", "1", "-p", "2", "verify", "epr1", "X.BIN"},
        "zevctl: --diff writes one file: give one port"},
+      {{"--diff", "-", "--json", "verify", "epr1", "X.BIN"},
+       "zevctl: --diff -: standard output holds the JSON objects"},
   };
   for (const Case& c : kCases) {
     std::string typed;
@@ -105,6 +108,15 @@ TEST(CommandLine, UsageErrorsEndWithStatusTwoAndSayWhy) {
     EXPECT_EQ(line.status, 2);
     EXPECT_EQ(line.err.substr(0, line.err.find('\n')), c.err);
   }
+}
+
+// A $ZEV_COM<n> that names no port is for the opening to refuse, not the parser.
+TEST(CommandLine, APortNamedByTheEnvironmentIsNotParsedHere) {
+  ::setenv("ZEV_COM3", "tcp:nohost", 1);
+  const CommandLine line = ParseCommandLine({"-p", "3", "-p", "1", "identify"});
+  ::unsetenv("ZEV_COM3");
+  ASSERT_TRUE(line.request.has_value()) << line.err;
+  EXPECT_EQ(line.request->ports, (std::vector<std::string>{"3", "1"}));
 }
 
 TEST(CommandLine, TimeOutsFromATenthOfASecondToAnHour) {
