@@ -65,14 +65,15 @@ Refusal TooLarge(std::size_t lost, const EpromType& type) {
               std::to_string(type.size) + " bytes and is not erased (--force cuts the image)"};
 }
 
-// What a verification that compared found, to --diff's file.
+// What a verification that compared found, to --diff's file (nullptr:
+// none asked for).
 template <typename T>
-void KeepDifferences(const Request& request, const engine::Result<T>& result, int valueDigits) {
-  if (!request.diff) return;
+void KeepDifferences(OutputFile* file, const engine::Result<T>& result, int valueDigits) {
+  if (file == nullptr) return;
   if (result.Ok()) {
-    WriteDifferences(*request.diff, {}, valueDigits);
+    WriteDifferences(*file, {}, valueDigits);
   } else if (result.Error().kind == FailureKind::kVerificationMismatch) {
-    WriteDifferences(*request.diff, result.Error().differences, valueDigits);
+    WriteDifferences(*file, result.Error().differences, valueDigits);
   }
 }
 
@@ -142,14 +143,14 @@ void ProgramEpr2(const Request& request, const Input& input, engine::Session& se
 }
 
 void Mach(const Request& request, const Input& input, engine::Session& session, BoardWatch& watch,
-          BoardModel model, Outcome& outcome) {
+          BoardModel model, OutputFile* differences, Outcome& outcome) {
   const MachImage image =
       MachImageFor(input.bytes, input.format, model, request.protect, request.force);
   outcome.jedecChecks = image.checks;
   if (request.command == Command::kVerify) {
     watch.Begin({.operation = request.words, .total = kMachCells, .unit = "cells"});
     const auto result = engine::VerifyMach(session, *image.table, model, watch);
-    KeepDifferences(request, result, 1);
+    KeepDifferences(differences, result, 1);
     const engine::MachVerification verification = Succeeded(result);
     outcome.checksum = verification.checksum;
     outcome.summary = "MACH verified: " + std::to_string(kMachCells) +
@@ -170,10 +171,10 @@ void Mach(const Request& request, const Input& input, engine::Session& session, 
 }
 
 void VerifyEprom(const Request& request, const Input& input, engine::Session& session,
-                 BoardWatch& watch, Outcome& outcome) {
+                 BoardWatch& watch, OutputFile* differences, Outcome& outcome) {
   watch.Begin({.operation = request.words, .unit = "bytes", .blockUnits = kEpromReadBlockSize});
   const auto result = engine::VerifyEprom(session, SocketOf(request.device), input.eprom, watch);
-  KeepDifferences(request, result, 2);
+  KeepDifferences(differences, result, 2);
   const engine::EpromReading reading = Succeeded(result);
   if (const auto lost = engine::FirstLostByte(input.eprom, reading.type->size);
       lost && !request.force) {
@@ -272,11 +273,11 @@ Outcome RunOnBoard(const Request& request, const std::string& port, const Input&
       case Command::kProgram:
       case Command::kVerify:
         if (request.device == Device::kMach) {
-          Mach(request, input, session, watch, model, outcome);
+          Mach(request, input, session, watch, model, output, outcome);
         } else if (request.command == Command::kProgram) {
           ProgramEpr2(request, input, session, watch, outcome);
         } else {
-          VerifyEprom(request, input, session, watch, outcome);
+          VerifyEprom(request, input, session, watch, output, outcome);
         }
         break;
       case Command::kErase:

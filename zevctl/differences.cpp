@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "zevctl/image_file.h"
 #include "zevctl/outcome.h"
 
 namespace zev::ctl {
@@ -18,12 +17,11 @@ std::string DifferenceLines(const std::vector<engine::Difference>& differences, 
   return lines;
 }
 
-void WriteDifferences(const std::string& file, const std::vector<engine::Difference>& differences,
+void WriteDifferences(OutputFile& file, const std::vector<engine::Difference>& differences,
                       int valueDigits) {
   try {
-    const std::unique_ptr<OutputFile> output = CreateImageFile(file);
-    output->Write(DifferenceLines(differences, valueDigits));
-    output->Commit();
+    file.Write(DifferenceLines(differences, valueDigits));
+    file.Commit();
   } catch (const RuntimeFailure& failure) {
     throw Refused{{ExitStatus::kFile, "file_error", "differences", failure.what()}};
   }

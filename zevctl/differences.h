@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "engine/result.h"
+#include "platform/file_store.h"
 
 namespace zev::ctl {
 
 // `valueDigits`: 2 for an EPROM's bytes, 1 for the MACH's cells.
 std::string DifferenceLines(const std::vector<engine::Difference>& differences, int valueDigits);
 
-// The lines to the file (- : standard output), replacing it whole; empty
-// when nothing differs. Raises Refused (a file error) when it cannot be written.
-void WriteDifferences(const std::string& file, const std::vector<engine::Difference>& differences,
+// The lines to the file, committed: empty when nothing differs. Raises
+// Refused (a file error) when it cannot be written.
+void WriteDifferences(OutputFile& file, const std::vector<engine::Difference>& differences,
                       int valueDigits);
 
 }  // namespace zev::ctl

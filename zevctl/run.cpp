@@ -65,10 +65,11 @@ Outcome Signalled(int status) {
   return outcome;
 }
 
-// The file read and convert write; the conversion's default is the
+// The file read and convert write, or verify's --diff; the conversion's default is the
 // console's name beside the JEDEC file.
 std::string OutputName(const Request& request) {
   if (request.command == Command::kRead) return request.file;
+  if (request.diff) return *request.diff;
   if (request.image) return *request.image;
   const std::filesystem::path jedec(request.file);
   return (jedec.parent_path() / ConvertedImageName(jedec.filename().string())).string();
@@ -157,7 +158,7 @@ int Run(const Request& request) {
   try {
     input = PrepareInput(request);
     if (request.trace && withBoards) trace.emplace(*request.trace, clock);
-    if (request.command == Command::kRead || request.command == Command::kConvert) {
+    if (request.command == Command::kRead || request.command == Command::kConvert || request.diff) {
       HoldStopSignals();  // until they are handled below, so that none leaves the temporary
       output = CreateImageFile(OutputName(request));
     }

@@ -165,6 +165,12 @@ TEST(ZevctlVerify, AMismatchNamesEveryDifference) {
                             "expected 00\n");
   EXPECT_EQ(bench.work.Read("diff.txt"), "0010 00 73\n1000 01 03\n1FFF FF FC\n");
 
+  // A file that cannot be written is found before the board is asked.
+  const CtlResult nowhere =
+      bench.Run({"-q", "--diff", "no/such/diff.txt", "-p", port, "verify", "epr1", "OTHER.BIN"});
+  ASSERT_TRUE(Ended(nowhere, 3));
+  EXPECT_EQ(nowhere.err.find("verification"), std::string::npos) << nowhere.err;
+
   // The same image matches: the file is emptied.
   bench.work.Write("SAME.BIN", PatternEprom(8192));
   ASSERT_TRUE(
