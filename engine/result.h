@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/error_number.h"
 
@@ -41,6 +42,14 @@ enum class Step {
   kVerification,  // MACH programming: between two values read back
 };
 
+// One value of a device that is not the image's.
+struct Difference {
+  std::size_t address = 0;  // the byte's or the cell's, from 0
+  unsigned expected = 0;
+  unsigned read = 0;
+  bool operator==(const Difference&) const = default;
+};
+
 struct Failure {
   FailureKind kind = FailureKind::kDialogueProblem;
   Step step = Step::kCommand;
@@ -54,6 +63,9 @@ struct Failure {
   bool endsProgram = false;  // interrupted at a wait whose key ends the program
   ErrorNumber error = ErrorNumber::kDeviceIoError;
   std::string detail{};
+  // A verification's mismatch: every difference in address order, the
+  // first of them in cell, expected and read.
+  std::vector<Difference> differences{};
 };
 
 struct Done {};

@@ -13,19 +13,21 @@ Result<EpromReading> VerifyEprom(Session& session, Socket socket, std::string_vi
   Result<EpromReading> reading = ReadEprom(session, socket, frontEnd);
   if (!reading.Ok()) return reading;
   const std::string& bytes = reading.Value().bytes;
+  std::vector<Difference> differences;
   for (std::size_t address = 0; address < bytes.size(); ++address) {
     const unsigned read = static_cast<unsigned char>(bytes[address]);
     const unsigned expected =
         address < image.size() ? static_cast<unsigned char>(image[address]) : kErased;
-    if (read != expected) {
-      return Failure{.kind = FailureKind::kVerificationMismatch,
-                     .step = Step::kData,
-                     .cell = address,
-                     .expected = expected,
-                     .read = read};
-    }
+    if (read != expected) differences.push_back({address, expected, read});
   }
-  return reading;
+  if (differences.empty()) return reading;
+  const Difference first = differences.front();
+  return Failure{.kind = FailureKind::kVerificationMismatch,
+                 .step = Step::kData,
+                 .cell = first.address,
+                 .expected = first.expected,
+                 .read = first.read,
+                 .differences = std::move(differences)};
 }
 
 }  // namespace zev::engine

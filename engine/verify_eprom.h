@@ -14,8 +14,8 @@ namespace zev::engine {
 
 // The reading, when every byte of the EPROM equals the image's. Fails as
 // ReadEprom does, and with a verification mismatch (step kData; cell: the
-// first differing address, expected and read: the bytes there). Bytes of
-// the image past the EPROM's end are not compared.
+// first differing address, expected and read: the bytes there; differences:
+// every one). Bytes of the image past the EPROM's end are not compared.
 Result<EpromReading> VerifyEprom(Session& session, Socket socket, std::string_view image,
                                  FrontEnd& frontEnd);
 

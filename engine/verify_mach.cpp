@@ -5,24 +5,37 @@
 
 namespace zev::engine {
 
-std::string ReadBack(Exchange& x, const MachImageTable& image, bool board131) {
+std::string ReadBack(Exchange& x, const MachImageTable& image, bool board131, bool every) {
   x.Notify({.kind = EventKind::kVerificationStarted});
   x.EchoedCommand(protocol::kRead);
   // The read-back goes the same way whatever protection was asked for.
   x.EchoedCommand(protocol::kDeviceMach);
   x.Notify({.kind = EventKind::kReadBackStarted});
+  std::vector<Difference> differences;
+  const auto mismatch = [&differences] {
+    const Difference first = differences.front();
+    return Failure{.kind = FailureKind::kVerificationMismatch,
+                   .step = Step::kVerification,
+                   .cell = first.address,
+                   .expected = first.expected,
+                   .read = first.read,
+                   .differences = std::move(differences)};
+  };
   for (std::size_t q = 0; q < kMachCells; ++q) {
     x.Notify({.kind = EventKind::kVerifying, .number = static_cast<int>(q)});
     const auto read = static_cast<unsigned char>(x.ReadExact(1, Step::kVerification).front());
     const unsigned expected = MachExpectedValue(image, board131, q);
     if (read != expected) {
-      Fail({.kind = FailureKind::kVerificationMismatch,
-            .step = Step::kVerification,
-            .cell = q,
-            .expected = expected,
-            .read = read});
+      differences.push_back({q, expected, read});
+      if (!every) Fail(mismatch());
     }
     if (x.StopRequested()) Fail(Interrupted(Step::kVerification));
+  }
+  if (!differences.empty()) {
+    // The board's sum of values that differ says nothing more; taken, so
+    // that the board ends its run idle.
+    x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
+    Fail(mismatch());
   }
   x.Notify({.kind = EventKind::kReadBackDone});
   std::string checksum = x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
@@ -40,7 +53,7 @@ Result<MachVerification> VerifyMach(Session& session, const MachImageTable& imag
                                     FrontEnd& frontEnd) {
   Exchange x(session, frontEnd);
   return Run<MachVerification>([&]() -> Result<MachVerification> {
-    return MachVerification{ReadBack(x, image, model == BoardModel::k131)};
+    return MachVerification{ReadBack(x, image, model == BoardModel::k131, true)};
   });
 }
 

@@ -22,10 +22,13 @@ struct MachVerification {
 // Fails (through Fail): interrupted (kCommand at "L" and "M", kVerification
 // between two values), wrong echo, verification mismatch, final checksum
 // differs. Events: kVerificationStarted, kReadBackStarted, kVerifying per
-// value, kReadBackDone.
-std::string ReadBack(Exchange& x, const MachImageTable& image, bool board131);
+// value, kReadBackDone. The mismatch comes at the first differing value;
+// with `every`, once all of them and the board's sum have come, with
+// every difference.
+std::string ReadBack(Exchange& x, const MachImageTable& image, bool board131, bool every = false);
 
-// The device against the image the table holds, as a programming run ends.
+// The device against the image the table holds, as a programming run ends;
+// a mismatch has every difference.
 Result<MachVerification> VerifyMach(Session& session, const MachImageTable& image, BoardModel model,
                                     FrontEnd& frontEnd);
 

@@ -1,5 +1,6 @@
-// The standard streams of a command-line tool: whether standard error is a
-// terminal, the whole of standard input, and raw bytes to standard output.
+// The standard streams of a command-line tool: made safe to use at start,
+// whether standard error is a terminal, the whole of standard input, and
+// raw bytes to standard output.
 #pragma once
 
 #include <string>
@@ -7,10 +8,17 @@
 
 namespace zev {
 
+// At start, before any file is opened: each of descriptors 0 to 2 that is
+// closed is opened on /dev/null, so that no file of the program takes its
+// number (progress written into an image, data into the program's own
+// pipe); and a reader that goes away makes a write fail rather than end the
+// program.
+void PrepareStandardStreams();
 bool StandardErrorIsTerminal();
 // Raises RuntimeFailure (57) when the input cannot be read.
 std::string ReadStandardInput();
-// Raises RuntimeFailure with the error's number when the bytes cannot all be written.
+// Raises RuntimeFailure with the error's number and the system's reason when
+// the bytes cannot all be written.
 void WriteStandardOutput(std::string_view bytes);
 
 }  // namespace zev

@@ -1,7 +1,9 @@
 #include "platform/stop_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -12,7 +14,23 @@ namespace zev {
 
 namespace {
 
-constexpr std::array<int, 2> kStopSignals = {SIGINT, SIGTERM};
+struct StopSignal {
+  int number;
+  const char* name;
+};
+constexpr std::array<StopSignal, 6> kStopSignals = {{{SIGHUP, "SIGHUP"},
+                                                     {SIGINT, "SIGINT"},
+                                                     {SIGQUIT, "SIGQUIT"},
+                                                     {SIGUSR1, "SIGUSR1"},
+                                                     {SIGALRM, "SIGALRM"},
+                                                     {SIGTERM, "SIGTERM"}}};
+
+sigset_t StopSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const StopSignal& signal : kStopSignals) sigaddset(&set, signal.number);
+  return set;
+}
 
 // What the handler may touch lives here, once per process.
 volatile sig_atomic_t gReceived = 0;
@@ -32,6 +50,18 @@ void OnStopSignal(int signal) {
 
 }  // namespace
 
+void HoldStopSignals() {
+  const sigset_t set = StopSet();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+std::string StopSignalName(int signal) {
+  for (const StopSignal& stop : kStopSignals) {
+    if (stop.number == signal) return stop.name;
+  }
+  return "signal " + std::to_string(signal);
+}
+
 StopSignals::StopSignals() {
   int ends[2];
   if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -41,17 +71,21 @@ StopSignals::StopSignals() {
   write_.Reset(ends[1]);
   gReceived = 0;
   gWakeFd = ends[1];
-  for (int signal : kStopSignals) {
+  for (const StopSignal& signal : kStopSignals) {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, &gPrevious[signal]);
+    sigaction(signal.number, &action, &gPrevious[signal.number]);
   }
+  const sigset_t set = StopSet();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 StopSignals::~StopSignals() {
-  for (int signal : kStopSignals) sigaction(signal, &gPrevious[signal], nullptr);
+  for (const StopSignal& signal : kStopSignals) {
+    sigaction(signal.number, &gPrevious[signal.number], nullptr);
+  }
   gWakeFd = -1;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/read_device.h"
 #include "engine/verify_eprom.h"
 #include "engine/verify_mach.h"
+#include "zevctl/differences.h"
 #include "zevctl/eprom_image.h"
 #include "zevctl/mach_image.h"
 #include "zevctl/sha256.h"
@@ -62,6 +63,18 @@ Refusal TooLarge(std::size_t lost, const EpromType& type) {
   return {ExitStatus::kFile, "image_too_large", "image",
           "byte " + Hex4(lost) + " lies past the " + std::string(type.name) + "'s " +
               std::to_string(type.size) + " bytes and is not erased (--force cuts the image)"};
+}
+
+// What a verification that compared found, to --diff's file (nullptr:
+// none asked for).
+template <typename T>
+void KeepDifferences(OutputFile* file, const engine::Result<T>& result, int valueDigits) {
+  if (file == nullptr) return;
+  if (result.Ok()) {
+    WriteDifferences(*file, {}, valueDigits);
+  } else if (result.Error().kind == FailureKind::kVerificationMismatch) {
+    WriteDifferences(*file, result.Error().differences, valueDigits);
+  }
 }
 
 // The file a reading or a conversion fills, with its facts in the record.
@@ -124,42 +137,45 @@ void ProgramEpr2(const Request& request, const Input& input, engine::Session& se
   }
   outcome.checksum = engine::ChecksumText(sum);
   outcome.summary = "EPR2 programmed: " + std::string(programming.type->name) + ", " +
-                    std::to_string(programming.blocksProgrammed) + " blocks, checksum " +
-                    outcome.checksum;
+                    std::to_string(static_cast<std::size_t>(programming.blocksProgrammed) *
+                                   kEpromProgramBlockSize) +
+                    " bytes, checksum " + outcome.checksum;
 }
 
 void Mach(const Request& request, const Input& input, engine::Session& session, BoardWatch& watch,
-          BoardModel model, Outcome& outcome) {
+          BoardModel model, OutputFile* differences, Outcome& outcome) {
   const MachImage image =
       MachImageFor(input.bytes, input.format, model, request.protect, request.force);
   outcome.jedecChecks = image.checks;
   if (request.command == Command::kVerify) {
     watch.Begin({.operation = request.words, .total = kMachCells, .unit = "cells"});
-    const engine::MachVerification verification =
-        Succeeded(engine::VerifyMach(session, *image.table, model, watch));
+    const auto result = engine::VerifyMach(session, *image.table, model, watch);
+    KeepDifferences(differences, result, 1);
+    const engine::MachVerification verification = Succeeded(result);
     outcome.checksum = verification.checksum;
     outcome.summary = "MACH verified: " + std::to_string(kMachCells) +
                       " cells as the image, checksum " + verification.checksum;
     return;
   }
   watch.Begin({.operation = request.words,
-               .total = 2 * kMachCells,
+               .total = kMachCells,
                .unit = "cells",
                .blockUnits = kMachBlockValues,
-               .readBackBase = kMachCells});
+               .readBack = request.words + " (read-back)"});
   const engine::MachProgramming programming =
       Succeeded(engine::ProgramMach(session, *image.table, model, request.protect, watch));
   outcome.checksum = programming.checksum;
-  outcome.summary = "MACH programmed: " + std::to_string(programming.blocks) +
-                    " blocks, verified, checksum " + programming.checksum;
+  outcome.summary = "MACH programmed: " + std::to_string(kMachCells) +
+                    " cells, verified, checksum " + programming.checksum;
   if (request.protect && model == BoardModel::k131) outcome.summary += ", protected";
 }
 
 void VerifyEprom(const Request& request, const Input& input, engine::Session& session,
-                 BoardWatch& watch, Outcome& outcome) {
+                 BoardWatch& watch, OutputFile* differences, Outcome& outcome) {
   watch.Begin({.operation = request.words, .unit = "bytes", .blockUnits = kEpromReadBlockSize});
-  const engine::EpromReading reading =
-      Succeeded(engine::VerifyEprom(session, SocketOf(request.device), input.eprom, watch));
+  const auto result = engine::VerifyEprom(session, SocketOf(request.device), input.eprom, watch);
+  KeepDifferences(differences, result, 2);
+  const engine::EpromReading reading = Succeeded(result);
   if (const auto lost = engine::FirstLostByte(input.eprom, reading.type->size);
       lost && !request.force) {
     throw Refused{TooLarge(*lost, *reading.type)};
@@ -257,11 +273,11 @@ Outcome RunOnBoard(const Request& request, const std::string& port, const Input&
       case Command::kProgram:
       case Command::kVerify:
         if (request.device == Device::kMach) {
-          Mach(request, input, session, watch, model, outcome);
+          Mach(request, input, session, watch, model, output, outcome);
         } else if (request.command == Command::kProgram) {
           ProgramEpr2(request, input, session, watch, outcome);
         } else {
-          VerifyEprom(request, input, session, watch, outcome);
+          VerifyEprom(request, input, session, watch, output, outcome);
         }
         break;
       case Command::kErase:
@@ -276,6 +292,7 @@ Outcome RunOnBoard(const Request& request, const std::string& port, const Input&
         Check(request, input, outcome);
         break;
     }
+    watch.Complete();
   } catch (const Refused& refused) {
     Fill(outcome, refused.refusal);
   }

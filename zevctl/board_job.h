@@ -15,8 +15,9 @@
 
 namespace zev::ctl {
 
-// `output` is the file read and convert write (created before the board
-// is asked, committed when complete); nullptr for the other commands.
+// `output` is the file read and convert write, or verify's --diff (created
+// before the board is asked, committed when complete); nullptr for the
+// other commands.
 Outcome RunOnBoard(const Request& request, const std::string& port, const Input& input,
                    engine::Session& session, BoardWatch& watch, OutputFile* output);
 

@@ -10,6 +10,12 @@ void BoardWatch::Begin(const Work& work) {
   Show();
 }
 
+void BoardWatch::Complete() {
+  if (progress_.total == 0) return;
+  progress_.done = progress_.total;
+  Show();
+}
+
 void BoardWatch::Show() { display_.Update(slot_, progress_); }
 
 void BoardWatch::OnEvent(const engine::Event& event) {
@@ -19,7 +25,10 @@ void BoardWatch::OnEvent(const engine::Event& event) {
       return;
     case EventKind::kEpromType:
       type_ = event.type;
-      if (work_.total == 0 && event.type != nullptr) progress_.total = event.type->size;
+      // A reading's size; a blank check counts nothing.
+      if (work_.total == 0 && !work_.unit.empty() && event.type != nullptr) {
+        progress_.total = event.type->size;
+      }
       break;
     case EventKind::kBlock:
       progress_.done = static_cast<std::size_t>(event.number - 1) * work_.blockUnits;
@@ -31,8 +40,13 @@ void BoardWatch::OnEvent(const engine::Event& event) {
     case EventKind::kValue:
       progress_.done = static_cast<std::size_t>(event.number) + 1;
       break;
+    case EventKind::kVerificationStarted:
+      if (work_.readBack.empty()) return;
+      Complete();  // the transfer
+      progress_ = {work_.readBack, 0, progress_.total, work_.unit, "", clock_.Now()};
+      break;
     case EventKind::kVerifying:
-      progress_.done = work_.readBackBase + static_cast<std::size_t>(event.number);
+      progress_.done = static_cast<std::size_t>(event.number);
       break;
     case EventKind::kReadBackDone:
       progress_.done = progress_.total;

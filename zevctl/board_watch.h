@@ -19,8 +19,8 @@ struct Work {
   std::string operation{};
   std::size_t total = 0;  // 0: the EPROM's size, once the board reports it
   std::string unit{};
-  std::size_t blockUnits = 0;    // per block of kBlock events
-  std::size_t readBackBase = 0;  // where the read-back's values start counting
+  std::size_t blockUnits = 0;  // per block of kBlock events
+  std::string readBack{};      // the read-back that ends a programming, counted anew
 };
 
 class BoardWatch : public engine::FrontEnd {
@@ -33,6 +33,8 @@ class BoardWatch : public engine::FrontEnd {
 
   // Before each engine operation.
   void Begin(const Work& work);
+  // After it succeeded: all of the work done, whatever the last event said.
+  void Complete();
 
   // The identity as the board sent it (empty before it did).
   const std::string& Identity() const { return identity_; }

@@ -3,8 +3,15 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
+
+#include "platform/error_number.h"
+#include "platform/named_port.h"
+#include "platform/port_name.h"
 
 namespace zev::ctl {
 
@@ -14,32 +21,43 @@ constexpr int kUsageStatus = 2;
 
 constexpr const char* kFooter =
     "Commands:\n"
-    "  identify                        board model and version, switch position\n"
-    "  read epr1|epr2 FILE             the EPROM to FILE\n"
-    "  read mach FILE                  the MACH to a .MAC image (the layout of the board's model)\n"
-    "  blank epr1|epr2|mach            blank check\n"
-    "  program epr2 FILE               from a raw, Intel HEX, S-record or .MAC file\n"
-    "  program mach FILE [--protect]   from a .MAC, or a .JED converted in memory and checked;\n"
-    "                                  erase, transfer, read-back verification, final checksum\n"
-    "  verify epr1|epr2|mach FILE      read the device and compare it with FILE\n"
-    "  erase mach                      erase the MACH\n"
+    "  identify                       board model and version, switch position\n"
+    "  read epr1|epr2 FILE            the EPROM to FILE\n"
+    "  read mach FILE                 the MACH to a .MAC image, in the board's layout\n"
+    "  blank epr1|epr2|mach           blank check\n"
+    "  program epr2 FILE              from a raw, Intel HEX, S-record or .MAC file\n"
+    "  program mach FILE [--protect]  from a .MAC, or a .JED converted in memory and\n"
+    "                                 checked; erase, transfer, read-back, checksum\n"
+    "  verify epr1|epr2|mach FILE     read the device and compare it with FILE\n"
+    "  erase mach                     erase the MACH\n"
     "  convert JED [MAC] [--model 130|131] [--protect]\n"
-    "                                  the console's conversion; no board when --model is given\n"
-    "  check JED [--model 130|131]     the JEDEC checks, one line each\n"
-    "  ports [--probe]                 the serial ports: adapter, driver, who may open them;\n"
-    "                                  --probe: the board on each, and on each -p\n"
+    "                                 the console's conversion; no board with --model\n"
+    "  check JED [--model 130|131]    the JEDEC checks, one line each\n"
+    "  ports [--probe]                the serial ports: adapter, driver, who may open\n"
+    "                                 them; --probe: the board on each, and each -p\n"
     "\n"
-    "FILE '-' is standard input or output (raw binary unless --format says otherwise).\n"
-    "Extensions: .bin raw; .hex .ihx Intel HEX; .s19 .s28 .s37 .srec .mot S-record; .mac; .jed.\n"
-    "Port n (1 to 4) is the port named by $ZEV_COM<n>, else /dev/ttyS<n-1>; any other\n"
-    "PORT is a device path, tcp:HOST:PORT (raw bytes; the line's settings are the\n"
-    "server's) or rfc2217:HOST:PORT (telnet with the COM-PORT-OPTION: 9600 8N2 set from\n"
-    "here). Several -p run the command on every board at once.\n"
+    "Options of the commands:\n"
+    "  --protect                      program mach, convert: set the MACH's\n"
+    "                                 protection (131 board)\n"
+    "  --model 130|131                convert, check: the board model, no board asked\n"
     "\n"
-    "Exit status: 0 success; 1 the device said no (not blank, verification mismatch, a block\n"
-    "or the erase refused, final checksum differs); 2 usage error; 3 file error; 4 link error\n"
-    "(port, time-out, wrong echo, line error, connection lost); 5 wrong board or switch\n"
-    "position; 130 and 143 after SIGINT and SIGTERM. With several boards, the highest.\n";
+    "FILE '-' is standard input or output (raw unless --format says otherwise).\n"
+    "Extensions: .bin raw; .hex .ihx Intel HEX; .s19 .s28 .s37 .srec .mot\n"
+    "S-record; .mac; .jed.\n"
+    "Port n (1 to 4) is the port named by $ZEV_COM<n>, else /dev/ttyS<n-1>; any\n"
+    "other PORT is a device path, tcp:HOST:PORT (raw bytes; the line's settings\n"
+    "are the server's) or rfc2217:HOST:PORT (telnet with the COM-PORT-OPTION:\n"
+    "9600 8N2 set from here). Several -p run the command on every board at once.\n"
+    "\n"
+    "Exit status: 0 success; 1 the device said no (not blank, verification\n"
+    "mismatch, a block or the erase refused, final checksum differs); 2 usage\n"
+    "error; 3 file error; 4 link error (port, time-out, wrong echo, line error,\n"
+    "connection lost); 5 wrong board or switch position; after a stop signal 128\n"
+    "and its number: 129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 138 SIGUSR1,\n"
+    "142 SIGALRM, 143 SIGTERM. With several boards, the highest.\n";
+
+constexpr double kShortestTimeout = 0.1;
+constexpr double kLongestTimeout = 3600;
 
 const std::map<std::string, engine::Device> kDevices = {{"epr1", engine::Device::kEpr1},
                                                         {"epr2", engine::Device::kEpr2},
@@ -61,11 +79,13 @@ std::vector<std::string> Names(const std::map<std::string, engine::Device>& devi
 // The values the command line gives, before they become a request.
 struct Given {
   std::vector<std::string> ports;
-  double timeout = 5;
+  std::string timeout = "5";
   std::string format;
   bool quiet = false;
   bool json = false;
   std::string log;
+  std::string trace;
+  std::string diff;
   bool force = false;
   bool protect = false;
   std::string model;
@@ -74,14 +94,64 @@ struct Given {
   std::string image;
 };
 
+// The seconds a --timeout gives, when they are a finite number in range.
+std::optional<double> Seconds(const std::string& text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(seconds)) return std::nullopt;
+  if (seconds < kShortestTimeout || seconds > kLongestTimeout) return std::nullopt;
+  return seconds;
+}
+
+// Why a --port names no port, or empty.
+std::string PortProblem(const std::string& name) {
+  constexpr const char* kWhat =
+      "a port is 1 to 4, a device path, tcp:HOST:PORT or rfc2217:HOST:PORT";
+  if (name.empty()) return kWhat;
+  if (std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return ConsolePortName(name).empty() ? std::string(kWhat) + ", not " + name : "";
+  }
+  try {
+    ParsePortName(name);
+  } catch (const RuntimeFailure& failure) {
+    return failure.Detail();
+  }
+  return "";
+}
+
+// What two names of one port have in common: the device it resolves to
+// (through the console's numbers and symbolic links), or the host and port.
+std::string PortIdentity(const std::string& name) {
+  PortName port;
+  try {
+    port = ParsePortName(PortDevice(name));
+  } catch (const RuntimeFailure&) {
+    return PortDevice(name);  // a $ZEV_COM<n> that names no port: opening it will say so
+  }
+  if (port.kind != PortName::Kind::kDevice) {
+    return (port.kind == PortName::Kind::kTcp ? "tcp:" : "rfc2217:") + port.host + ":" +
+           port.service;
+  }
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(port.device, error);
+  return error ? port.device : resolved.string();
+}
+
 CLI::App* DeviceCommand(CLI::App& app, const char* name, const char* help, Given& given,
                         std::initializer_list<engine::Device> devices, bool withFile) {
   CLI::App* command = app.add_subcommand(name, help)->group("");
-  command->add_option("device", given.device, "the device")
+  const std::vector<std::string> names = Names(kDevices, devices);
+  std::string choices;
+  for (const std::string& device : names) choices += (choices.empty() ? "" : "|") + device;
+  command->add_option("DEVICE", given.device, "the device")
       ->required()
-      ->check(CLI::IsMember(Names(kDevices, devices)));
-  if (withFile)
-    command->add_option("file", given.file, "the image file, - for a stream")->required();
+      ->option_text(choices)
+      ->check(CLI::IsMember(names));
+  if (withFile) {
+    command->add_option("FILE", given.file, "the image file, - for a stream")
+        ->required()
+        ->option_text(" ");
+  }
   return command;
 }
 
@@ -97,30 +167,41 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CLI::App app{"Command-line front end of the ZEV130 / ZEV131 EPROM and MACH programmer board.",
                "zevctl"};
   app.footer(kFooter);
-  app.set_version_flag("-V,--version", kVersion);
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND [ARGUMENT]...");
+  app.set_help_flag("-h,--help", "print this help and exit");
+  app.set_version_flag("-V,--version", kVersion, "print the version and exit");
   app.require_subcommand(1);
   app.fallthrough();
   app.add_option("-p,--port", given.ports,
-                 "1 to 4 as the console ($ZEV_COM<n>, else /dev/ttyS<n-1>), a device path, "
-                 "tcp:HOST:PORT or rfc2217:HOST:PORT; "
-                 "default 2; may be given several times")
-      ->type_name("PORT")
+                 "the board's port: 1 to 4, a device path,\n"
+                 "tcp:HOST:PORT or rfc2217:HOST:PORT (default 2);\n"
+                 "several -p: every board at once")
+      ->option_text("PORT")
       ->expected(1)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->check(CLI::Validator(PortProblem, ""));
   app.add_option("-t,--timeout", given.timeout,
-                 "the longest wait in seconds for any reply of the board (default 5)")
-      ->type_name("SEC")
-      ->check(CLI::PositiveNumber);
-  app.add_option("-f,--format", given.format,
-                 "bin|ihex|srec: the image format when the extension does not say it")
-      ->type_name("FORMAT")
+                 "the longest wait for any reply of the board,\n"
+                 "0.1 to 3600 seconds (default 5)")
+      ->option_text("SEC")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            return Seconds(text) ? std::string()
+                                 : "a finite number of seconds from 0.1 to 3600, not " + text;
+          },
+          ""));
+  app.add_option("-f,--format", given.format, "the image format where the extension says none")
+      ->option_text("bin|ihex|srec")
       ->check(CLI::IsMember({"bin", "ihex", "srec"}));
   app.add_flag("-q,--quiet", given.quiet, "no progress");
-  app.add_flag("--json", given.json, "the result as one JSON object per board on standard output");
-  app.add_option("--log", given.log, "append one JSON line per board and operation to FILE")
-      ->type_name("FILE");
+  app.add_flag("--json", given.json, "the result as one JSON object per board");
+  app.add_option("--log", given.log, "append one JSON line per board to FILE")->option_text("FILE");
+  app.add_option("--trace", given.trace, "every byte to and from each board, timed,\nto FILE")
+      ->option_text("FILE");
+  app.add_option("--diff", given.diff, "verify: every difference to FILE, one a line")
+      ->option_text("FILE");
   app.add_flag("--force", given.force,
-               "go on past a failed JEDEC check or an image larger than the EPROM");
+               "go on past a failed JEDEC check or an image\nlarger than the EPROM");
 
   Request request;
   const auto chosen = [&](Command command, const char* words) {
@@ -142,7 +223,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CLI::App* program = DeviceCommand(app, "program", "program the device from FILE", given,
                                     {Device::kEpr2, Device::kMach}, true);
   program->callback(chosen(Command::kProgram, "program"));
-  program->add_flag("--protect", given.protect, "MACH: set the device's protection (131 board)");
+  program->add_flag("--protect", given.protect, "mach: set the MACH's protection (131 board)");
   DeviceCommand(app, "verify", "read the device and compare it with FILE", given,
                 {Device::kEpr1, Device::kEpr2, Device::kMach}, true)
       ->callback(chosen(Command::kVerify, "verify"));
@@ -150,15 +231,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       ->callback(chosen(Command::kErase, "erase"));
   CLI::App* convert = app.add_subcommand("convert", "a JEDEC file to a .MAC image")->group("");
   convert->callback(chosen(Command::kConvert, "convert"));
-  convert->add_option("jed", given.file, "the JEDEC file")->required();
-  convert->add_option("mac", given.image, "the image (default: the JEDEC name with .MAC)");
-  convert->add_option("--model", given.model, "130|131: convert for this model, no board")
+  convert->add_option("JED", given.file, "the JEDEC file")->required()->option_text(" ");
+  convert->add_option("MAC", given.image, "the image (default: the JEDEC name with .MAC)")
+      ->option_text(" ");
+  convert->add_option("--model", given.model, "convert for this model, without a board")
+      ->option_text("130|131")
       ->check(CLI::IsMember({"130", "131"}));
-  convert->add_flag("--protect", given.protect, "the image sets the device's protection (131)");
+  convert->add_flag("--protect", given.protect, "the image sets the MACH's protection (131)");
   CLI::App* check = app.add_subcommand("check", "the JEDEC checks, one line each")->group("");
   check->callback(chosen(Command::kCheck, "check"));
-  check->add_option("jed", given.file, "the JEDEC file")->required();
-  check->add_option("--model", given.model, "130|131: the device expected")
+  check->add_option("JED", given.file, "the JEDEC file")->required()->option_text(" ");
+  check->add_option("--model", given.model, "the board model the file is for")
+      ->option_text("130|131")
       ->check(CLI::IsMember({"130", "131"}));
   bool listPorts = false;
   bool probe = false;
@@ -176,7 +260,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const int code = app.exit(error, out, err);
     result.status = code == 0 ? 0 : kUsageStatus;
     result.out = out.str();
-    result.err = err.str();
+    // Every line of ours names the program, as the shell's own do.
+    result.err = code == 0 ? err.str() : "zevctl: " + err.str();
     return result;
   }
 
@@ -187,10 +272,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return result;
     }
     const bool timed = app.get_option("--timeout")->count() > 0;
-    result.ports =
-        PortsRequest{given.ports, probe, given.json,
-                     timed ? static_cast<Micros>(std::llround(given.timeout * kMicrosPerSecond))
-                           : kProbeTimeout};
+    result.ports = PortsRequest{
+        given.ports, probe, given.json,
+        timed ? static_cast<Micros>(std::llround(*Seconds(given.timeout) * kMicrosPerSecond))
+              : kProbeTimeout};
     return result;
   }
   if (!given.device.empty()) {
@@ -200,21 +285,40 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   request.file = given.file;
   if (!given.image.empty()) request.image = given.image;
   request.ports = given.ports.empty() ? std::vector<std::string>{"2"} : given.ports;
-  request.timeout = static_cast<Micros>(std::llround(given.timeout * kMicrosPerSecond));
+  request.timeout = static_cast<Micros>(std::llround(*Seconds(given.timeout) * kMicrosPerSecond));
   if (!given.format.empty()) request.format = kFormats.at(given.format);
   request.quiet = given.quiet;
   request.json = given.json;
   if (!given.log.empty()) request.log = given.log;
+  if (!given.trace.empty()) request.trace = given.trace;
+  if (!given.diff.empty()) request.diff = given.diff;
   request.force = given.force;
   request.protect = given.protect;
   if (!given.model.empty()) request.model = kModels.at(given.model);
 
+  const auto refuse = [&result](const std::string& why) {
+    result.status = kUsageStatus;
+    result.err = "zevctl: " + why + "\n";
+    return result;
+  };
+  // Two runs on one port would each take the other's answers.
+  std::set<std::string> seen;
+  for (const std::string& port : request.ports) {
+    if (!seen.insert(PortIdentity(port)).second) return refuse("--port: " + port + " given twice");
+  }
   // One file cannot take the contents of several boards.
   const bool writesOne = request.command == Command::kRead || request.command == Command::kConvert;
   if (writesOne && NeedsBoard(request) && request.ports.size() > 1) {
-    result.status = kUsageStatus;
-    result.err = "zevctl: " + request.words + " writes one file: give one port\n";
-    return result;
+    return refuse(request.words + " writes one file: give one port");
+  }
+  if (request.diff && request.command != Command::kVerify) {
+    return refuse("--diff: the differences of a verify only");
+  }
+  if (request.diff && request.ports.size() > 1) {
+    return refuse("--diff writes one file: give one port");
+  }
+  if (request.diff == "-" && request.json) {
+    return refuse("--diff -: standard output holds the JSON objects");
   }
   result.request = std::move(request);
   return result;

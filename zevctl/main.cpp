@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/standard_streams.h"
 #include "zevctl/command_line.h"
 #include "zevctl/ports.h"
 #include "zevctl/run.h"
 
 int main(int argc, char** argv) {
+  zev::PrepareStandardStreams();
   const zev::ctl::CommandLine line =
       zev::ctl::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   std::fputs(line.out.c_str(), stdout);

@@ -102,16 +102,24 @@ Refusal FromEngine(const engine::Failure& failure) {
                   ", more than four bits"};
     case FailureKind::kNotErased:
       return {ExitStatus::kDeviceSaidNo, "not_erased", "erase", "every erase attempt failed"};
-    case FailureKind::kVerificationMismatch:
+    case FailureKind::kVerificationMismatch: {
       // MACH cells are four-bit values; EPROM bytes are shown with their address.
-      if (failure.step == Step::kVerification) {
-        return {ExitStatus::kDeviceSaidNo, "verification_mismatch", "verification",
-                "cell " + std::to_string(failure.cell) + " is " + std::to_string(failure.read) +
-                    ", expected " + std::to_string(failure.expected)};
+      const bool cells = failure.step == Step::kVerification;
+      const auto address = [cells](std::size_t at) {
+        return cells ? std::to_string(at) : Hex(static_cast<unsigned>(at), 4);
+      };
+      std::string first = cells ? "cell " + address(failure.cell) + " is " +
+                                      std::to_string(failure.read) + ", expected " +
+                                      std::to_string(failure.expected)
+                                : "byte " + address(failure.cell) + " is " + Hex(failure.read, 2) +
+                                      ", expected " + Hex(failure.expected, 2);
+      if (failure.differences.size() > 1) {
+        first = std::to_string(failure.differences.size()) + (cells ? " cells" : " bytes") +
+                " differ, from " + address(failure.differences.front().address) + " to " +
+                address(failure.differences.back().address) + "; " + first;
       }
-      return {ExitStatus::kDeviceSaidNo, "verification_mismatch", "verification",
-              "byte " + Hex(static_cast<unsigned>(failure.cell), 4) + " is " +
-                  Hex(failure.read, 2) + ", expected " + Hex(failure.expected, 2)};
+      return {ExitStatus::kDeviceSaidNo, "verification_mismatch", "verification", first};
+    }
     case FailureKind::kFinalChecksumDiffers:
       return {ExitStatus::kDeviceSaidNo, "final_checksum_differs", "final checksum",
               "the board reports " + Shown(failure.received) + ", not the image's sum"};

@@ -27,6 +27,8 @@ struct Request {
   bool quiet = false;
   bool json = false;
   std::optional<std::string> log{};
+  std::optional<std::string> trace{};  // every byte each way, timed
+  std::optional<std::string> diff{};   // verify: every difference
   bool force = false;
   bool protect = false;
   std::optional<engine::BoardModel> model{};  // convert, check: no board needed

@@ -16,12 +16,14 @@
 #include "platform/posix_clock.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_signals.h"
+#include "platform/terminal_lines.h"
 #include "zevctl/board_job.h"
 #include "zevctl/image_file.h"
 #include "zevctl/input.h"
 #include "zevctl/outcome.h"
 #include "zevctl/progress.h"
 #include "zevctl/record.h"
+#include "zevctl/trace.h"
 
 namespace zev::ctl {
 
@@ -59,14 +61,15 @@ Outcome Signalled(int status) {
   outcome.status = status;
   outcome.result = "signal";
   outcome.what = "stopped";
-  outcome.detail = status == 128 + 15 ? "SIGTERM" : "SIGINT";
+  outcome.detail = StopSignalName(status - 128);
   return outcome;
 }
 
-// The file read and convert write; the conversion's default is the
+// The file read and convert write, or verify's --diff; the conversion's default is the
 // console's name beside the JEDEC file.
 std::string OutputName(const Request& request) {
   if (request.command == Command::kRead) return request.file;
+  if (request.diff) return *request.diff;
   if (request.image) return *request.image;
   const std::filesystem::path jedec(request.file);
   return (jedec.parent_path() / ConvertedImageName(jedec.filename().string())).string();
@@ -76,7 +79,7 @@ std::string OutputName(const Request& request) {
 // own port, so that boards run side by side.
 std::vector<BoardRun> RunBoards(const Request& request, const Input& input, OutputFile* output,
                                 const StopSignals& signals, const Clock& clock,
-                                ProgressDisplay& display) {
+                                ProgressDisplay& display, Trace* trace) {
   std::vector<BoardRun> runs(request.ports.size());
   std::vector<std::jthread> threads;
   for (std::size_t i = 0; i < request.ports.size(); ++i) {
@@ -87,7 +90,8 @@ std::vector<BoardRun> RunBoards(const Request& request, const Input& input, Outp
       const Micros start = clock.Now();
       try {
         PollWaiter waiter(clock, signals);
-        NamedPortOpener opener(clock, waiter, &waiter);
+        NamedPortOpener named(clock, waiter, &waiter);
+        TracingOpener opener(named, trace);
         engine::Session session(opener, waiter, clock, request.timeout);
         BoardWatch watch(display, i, clock);
         run.outcome = RunOnBoard(request, run.port, input, session, watch, output);
@@ -150,9 +154,12 @@ int Run(const Request& request) {
 
   Input input;
   std::unique_ptr<OutputFile> output;
+  std::optional<Trace> trace;
   try {
     input = PrepareInput(request);
-    if (request.command == Command::kRead || request.command == Command::kConvert) {
+    if (request.trace && withBoards) trace.emplace(*request.trace, clock);
+    if (request.command == Command::kRead || request.command == Command::kConvert || request.diff) {
+      HoldStopSignals();  // until they are handled below, so that none leaves the temporary
       output = CreateImageFile(OutputName(request));
     }
   } catch (const Refused& refused) {
@@ -168,9 +175,11 @@ int Run(const Request& request) {
     const ProgressStyle style = request.quiet || !withBoards ? ProgressStyle::kNone
                                 : StandardErrorIsTerminal()  ? ProgressStyle::kTerminal
                                                              : ProgressStyle::kPlain;
-    ProgressDisplay display(style, clock, WriteError, labels);
+    TerminalWidth width;
+    ProgressDisplay display(style, clock, WriteError, labels, [&width] { return width.Columns(); });
     if (withBoards) {
-      runs = RunBoards(request, input, output.get(), signals, clock, display);
+      runs = RunBoards(request, input, output.get(), signals, clock, display,
+                       trace ? &*trace : nullptr);
       display.Finish();
     } else {
       const Micros start = clock.Now();
@@ -183,7 +192,16 @@ int Run(const Request& request) {
   int status = 0;
   for (const BoardRun& run : runs) status = std::max(status, run.outcome.status);
   if (const int signal = signals.Received(); signal != 0) status = 128 + signal;
-  Report(request, runs, withBoards);
+  try {
+    Report(request, runs, withBoards);
+  } catch (const RuntimeFailure& failure) {
+    WriteError("zevctl: " + failure.Detail() + "\n");
+    status = std::max(status, static_cast<int>(ExitStatus::kFile));
+  }
+  if (const std::string failure = trace ? trace->Failure() : ""; !failure.empty()) {
+    WriteError("zevctl: trace: " + failure + "\n");
+    status = std::max(status, static_cast<int>(ExitStatus::kFile));
+  }
   if (!Log(request, runs, withBoards))
     status = std::max(status, static_cast<int>(ExitStatus::kFile));
   return status;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 
 #include <array>
 
@@ -48,6 +49,8 @@ CtlProcess::CtlProcess(const fs::path& dir, const std::vector<std::string>& args
       child::Fail("posix_openpt");
     }
     errWrite.Reset(::open(::ptsname(errRead.Get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    const winsize size{.ws_row = 25, .ws_col = setup.columns, .ws_xpixel = 0, .ws_ypixel = 0};
+    ::ioctl(errRead.Get(), TIOCSWINSZ, &size);
   } else {
     auto [read, write] = Pipe();
     errRead = std::move(read);
@@ -67,6 +70,11 @@ CtlProcess::CtlProcess(const fs::path& dir, const std::vector<std::string>& args
   posix_spawn_file_actions_adddup2(&actions, inRead.Get(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
+  if (!setup.outputFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, setup.outputFile.c_str(), O_WRONLY,
+                                     0);
+  }
+  for (const int fd : setup.closed) posix_spawn_file_actions_addclose(&actions, fd);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   pid_t pid = -1;
   const int error = ::posix_spawn(&pid, ZEVCTL_PATH, &actions, nullptr, argv.data(), envp.data());
@@ -90,6 +98,12 @@ CtlProcess::~CtlProcess() {
 
 void CtlProcess::Signal(int signal) const {
   if (pid_ > 0 && !status_) ::kill(pid_, signal);
+}
+
+void CtlProcess::Resize(unsigned short columns) const {
+  const winsize size{.ws_row = 25, .ws_col = columns, .ws_xpixel = 0, .ws_ypixel = 0};
+  ::ioctl(err_.Get(), TIOCSWINSZ, &size);
+  Signal(SIGWINCH);  // it has no controlling terminal to be told by
 }
 
 bool CtlProcess::PumpOnce(Millis timeout) {

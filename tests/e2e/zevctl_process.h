@@ -18,6 +18,9 @@ namespace zev::e2e {
 struct CtlSetup {
   std::string input{};           // standard input, then its end
   bool errorOnTerminal = false;  // standard error a pseudo-terminal
+  unsigned short columns = 80;   // of that terminal
+  std::vector<int> closed{};     // standard descriptors it starts without
+  std::string outputFile{};      // standard output on this file instead of a pipe
   std::vector<std::pair<std::string, std::string>> environment{};  // added to the caller's
 };
 
@@ -39,6 +42,8 @@ class CtlProcess {
   bool WaitForError(const std::string& text, Millis timeout = kPatience);
   // Signals zevctl, never anything else.
   void Signal(int signal) const;
+  // The terminal of standard error takes this width, and zevctl is told.
+  void Resize(unsigned short columns) const;
   // Its end and all it wrote; status code -1 on time-out (it is then killed).
   CtlResult Finish(Millis timeout = Millis(120000));
 

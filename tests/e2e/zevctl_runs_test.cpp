@@ -78,7 +78,7 @@ TEST(ZevctlStatus, TheDefaultPortIsTheConsolesAndStandardInputAFile) {
                                      {.input = "abc", .environment = {{"ZEV_COM2", port}}});
   ASSERT_TRUE(Ended(result, 0));
   // 97 + 98 + 99 and 8189 erased bytes: 2088489 = 0x1FDE29.
-  EXPECT_EQ(result.out, "EPR2 programmed: 27C64, 128 blocks, checksum DE29\n");
+  EXPECT_EQ(result.out, "EPR2 programmed: 27C64, 8192 bytes, checksum DE29\n");
   const CtlResult back =
       bench.Run({"-q", "read", "epr2", "-"}, {.environment = {{"ZEV_COM2", port}}});
   ASSERT_TRUE(Ended(back, 0));
@@ -130,7 +130,7 @@ TEST(ZevctlOutput, ProgressGoesToStandardErrorOnly) {
   EXPECT_EQ(lines.back(), port + ": read epr1: 100% (8192/8192 bytes)");
 
   const CtlResult terminal =
-      bench.Run({"-p", port, "read", "epr1", "E.BIN"}, {.errorOnTerminal = true});
+      bench.Run({"-p", port, "read", "epr1", "E.BIN"}, {.errorOnTerminal = true, .columns = 132});
   ASSERT_TRUE(Ended(terminal, 0));
   EXPECT_EQ(terminal.out, result);
   EXPECT_NE(terminal.err.find("\x1b[2K" + port + "  read epr1  [####################] 100%"),
@@ -234,7 +234,7 @@ TEST(ZevctlBoards, EveryBoardRunsAndTheHighestStatusCounts) {
   const CtlResult result =
       bench.Run({"-q", "-p", a, "-p", b, "-p", c, "program", "epr2", "IMAGE.BIN"});
   ASSERT_TRUE(Ended(result, 1));
-  const std::string line = "EPR2 programmed: 27C64, 128 blocks, checksum F000\n";
+  const std::string line = "EPR2 programmed: 27C64, 8192 bytes, checksum F000\n";
   EXPECT_EQ(result.out, a + ": " + line + c + ": " + line);
   EXPECT_EQ(result.err, b + ": blank check: not blank\n");
   for (const std::string& port : {a, c}) {
@@ -271,7 +271,7 @@ TEST_P(ZevctlJedec, AJedecFileProgramsWhatTheConsoleConvertsItTo) {
   const CtlResult program =
       bench.Run({"-q", "--log", "run.log", "-p", port, "program", "mach", name + ".JED"});
   ASSERT_TRUE(Ended(program, 0));
-  EXPECT_EQ(program.out.substr(0, 40), "MACH programmed: 61 blocks, verified, ch");
+  EXPECT_EQ(program.out.substr(0, 40), "MACH programmed: 4392 cells, verified, c");
   ASSERT_TRUE(Ended(bench.Run({"-q", "-p", port, "verify", "mach", "CONSOLE.MAC"}), 0));
   ASSERT_TRUE(Ended(bench.Run({"-q", "convert", "--model", model, name + ".JED", "OWN.MAC"}), 0));
   EXPECT_TRUE(SameBytes(bench.work.Read("OWN.MAC"), *converted));

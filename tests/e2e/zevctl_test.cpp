@@ -55,7 +55,7 @@ TEST_P(Zevctl, ReadsAndProgramsAnEpromThroughEveryFormat) {
               "EPR1 read: 27C256, 32768 bytes, checksum " + std::string(kEpromPatternSum) + "\n");
     const CtlResult program = bench.Run({"-q", "-p", port, "program", "epr2", name});
     ASSERT_TRUE(Ended(program, 0));
-    EXPECT_EQ(program.out, "EPR2 programmed: 27C256, 512 blocks, checksum C000\n");
+    EXPECT_EQ(program.out, "EPR2 programmed: 27C256, 32768 bytes, checksum C000\n");
     ASSERT_TRUE(Ended(bench.Run({"-q", "-p", port, "read", "epr2", "back.bin"}), 0));
     EXPECT_TRUE(SameBytes(bench.work.Read("back.bin"), pattern));
   }
@@ -172,7 +172,7 @@ TEST_P(Zevctl, ProgramsVerifiesAndErasesTheMach) {
   const std::string target = bench.Board({"--mach", "zero"});
   const CtlResult program = bench.Run({"-q", "-p", target, "program", "mach", "P.MAC"});
   ASSERT_TRUE(Ended(program, 0));
-  EXPECT_EQ(program.out, "MACH programmed: 61 blocks, verified, checksum " +
+  EXPECT_EQ(program.out, "MACH programmed: 4392 cells, verified, checksum " +
                              std::string(kMachPatternSum) + "\n");
   const CtlResult verify = bench.Run({"-q", "-p", target, "verify", "mach", "P.MAC"});
   ASSERT_TRUE(Ended(verify, 0));

@@ -55,6 +55,23 @@ TEST(EngineVerifyEprom, TheEpromAgainstTheImageAsProgrammingWouldLeaveIt) {
   }
 }
 
+// Every difference, not the first alone: a script writes them all out.
+TEST(EngineVerifyEprom, AMismatchHoldsEveryDifference) {
+  std::string image = Pattern(8192);
+  image[0x0010] = '\x00';  // the EPROM holds (7 * 16 + 3) mod 256 = 0x73
+  image[0x1000] = '\x01';  // (7 * 4096 + 3) mod 256 = 0x03
+  image.resize(0x1FFF);    // the last byte, (7 * 8191 + 3) mod 256 = 0xFC, against an erased 0xFF
+  sim::BoardConfig config;
+  config.epr1 = sim::PatternEprom(EpromType::k27C64);
+  EngineRig rig(config);
+  const auto result = engine::VerifyEprom(rig.session(), Socket::kEpr1, image, rig.frontEnd());
+  ASSERT_EQ(KindOf(result), FailureKind::kVerificationMismatch);
+  EXPECT_EQ(result.Error().cell, 0x0010u);
+  EXPECT_EQ(result.Error().differences,
+            (std::vector<engine::Difference>{
+                {0x0010, 0x00, 0x73}, {0x1000, 0x01, 0x03}, {0x1FFF, 0xFF, 0xFC}}));
+}
+
 TEST(EngineVerifyEprom, AReadingThatFailsIsTheFailure) {
   sim::BoardConfig config;
   config.switchWrong = true;

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/blank_check.h"
 #include "tests/engine/engine_rig.h"
 #include "tests/engine/mach_image_of.h"
 
@@ -61,6 +62,31 @@ TEST_P(EngineVerifyMach, TheDeviceAgainstTheImageWithoutProgrammingIt) {
       EXPECT_EQ(result.Error().read, sim::PatternMach()[1207]);
     }
   }
+}
+
+// The read-back goes on past a difference to the board's sum, so the board
+// ends idle and the next command is answered; every difference is kept.
+TEST_P(EngineVerifyMach, AMismatchHoldsEveryDifferenceAndLeavesTheBoardIdle) {
+  std::vector<std::uint8_t> image = sim::PatternMach();
+  const std::vector<std::size_t> cells = {0, 1207, 4391};
+  std::vector<engine::Difference> expected;
+  for (const std::size_t cell : cells) {
+    const unsigned read = image[cell];
+    image[cell] = static_cast<std::uint8_t>((read + 1) % 16);
+    expected.push_back({cell, image[cell], read});
+  }
+  sim::BoardConfig config;
+  config.model = GetParam();
+  config.mach = sim::PatternMach();
+  EngineRig rig(config);
+  const auto result =
+      engine::VerifyMach(rig.session(), *ImageOf(image, Is131()), Model(), rig.frontEnd());
+  ASSERT_EQ(KindOf(result), FailureKind::kVerificationMismatch);
+  EXPECT_EQ(result.Error().cell, 0u);
+  EXPECT_EQ(result.Error().differences, expected);
+  EXPECT_EQ(KindOf(engine::CheckBlank(rig.session(), engine::Device::kMach, rig.frontEnd())),
+            FailureKind::kNotBlank);
+  EXPECT_EQ(rig.Sent(), "LMVM");
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, EngineVerifyMach, ::testing::Values(130, 131),

@@ -1,8 +1,11 @@
 #include "zevctl/command_line.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zev::ctl {
@@ -45,27 +48,97 @@ TEST(CommandLine, ConvertWithAModelNeedsNoBoard) {
   EXPECT_FALSE(NeedsBoard(*ParseCommandLine({"check", "A.JED"}).request));
 }
 
-TEST(CommandLine, UsageErrorsEndWithStatusTwo) {
-  const std::vector<std::vector<std::string>> kCases = {
-      {},
-      {"read"},
-      {"read", "epr3", "X.BIN"},
-      {"program", "epr1", "X.BIN"},
-      {"erase", "epr2"},
-      {"blank", "epr1", "extra"},
-      {"-t", "0", "identify"},
-      {"-f", "elf", "read", "epr1", "X"},
-      {"convert", "A.JED", "--model", "132"},
-      {"-p", "1", "-p", "2", "read", "epr1", "X.BIN"},
-      {"frobnicate"},
+TEST(CommandLine, UsageErrorsEndWithStatusTwoAndSayWhy) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // the first line of standard error
   };
-  for (const auto& args : kCases) {
-    SCOPED_TRACE(args.empty() ? "nothing" : args.front());
-    const CommandLine line = ParseCommandLine(args);
+  const std::string kPort =
+      "zevctl: --port: a port is 1 to 4, a device path, tcp:HOST:PORT or rfc2217:HOST:PORT";
+  const std::string kTimeout =
+      "zevctl: --timeout: a finite number of seconds from 0.1 to 3600, not ";
+  const Case kCases[] = {
+      {{}, "zevctl: A subcommand is required"},
+      {{"read"}, "zevctl: DEVICE is required"},
+      {{"read", "epr3", "X.BIN"}, "zevctl: DEVICE: epr3 not in {epr1,epr2,mach}"},
+      {{"program", "epr1", "X.BIN"}, "zevctl: DEVICE: epr1 not in {epr2,mach}"},
+      {{"erase", "epr2"}, "zevctl: DEVICE: epr2 not in {mach}"},
+      {{"blank", "epr1", "extra"}, "zevctl: The following argument was not expected: extra"},
+      {{"-f", "elf", "read", "epr1", "X"}, "zevctl: --format: elf not in {bin,ihex,srec}"},
+      {{"convert", "A.JED", "--model", "132"}, "zevctl: --model: 132 not in {130,131}"},
+      {{"-p", "1", "-p", "2", "read", "epr1", "X.BIN"},
+       "zevctl: read epr1 writes one file: give one port"},
+      {{"frobnicate"}, "zevctl: A subcommand is required"},
+      // A port is 1 to 4, a path or a network name, and one board's alone.
+      {{"-p", "7", "identify"}, kPort + ", not 7"},
+      {{"-p", "0", "identify"}, kPort + ", not 0"},
+      {{"-p", "", "identify"}, kPort},
+      {{"-p", "tcp:bench", "identify"},
+       "zevctl: --port: port tcp:bench: no port after the host (HOST:PORT, an IPv6 HOST in "
+       "brackets)"},
+      {{"-p", "3", "-p", "1", "-p", "3", "identify"}, "zevctl: --port: 3 given twice"},
+      {{"-p", "/dev/ttyS0", "-p", "1", "identify"}, "zevctl: --port: 1 given twice"},
+      {{"-p", "/dev/ttyUSB0", "-p", "/dev/../dev/ttyUSB0", "identify"},
+       "zevctl: --port: /dev/../dev/ttyUSB0 given twice"},
+      {{"-p", "tcp:bench:3001", "-p", "tcp:bench:3001", "identify"},
+       "zevctl: --port: tcp:bench:3001 given twice"},
+      // A time-out is a finite number of seconds, 0.1 to an hour.
+      {{"-t", "0", "identify"}, kTimeout + "0"},
+      {{"-t", "0.09", "identify"}, kTimeout + "0.09"},
+      {{"-t", "-5", "identify"}, kTimeout + "-5"},
+      {{"-t", "3600.5", "identify"}, kTimeout + "3600.5"},
+      {{"-t", "9.3e12", "identify"}, kTimeout + "9.3e12"},
+      {{"-t", "1e308", "identify"}, kTimeout + "1e308"},
+      {{"-t", "nan", "identify"}, kTimeout + "nan"},
+      {{"-t", "inf", "identify"}, kTimeout + "inf"},
+      {{"-t", "5s", "identify"}, kTimeout + "5s"},
+      {{"--diff", "D.TXT", "read", "epr1", "X.BIN"},
+       "zevctl: --diff: the differences of a verify only"},
+      {{"--diff", "D.TXT", "-p", "1", "-p", "2", "verify", "epr1", "X.BIN"},
+       "zevctl: --diff writes one file: give one port"},
+      {{"--diff", "-", "--json", "verify", "epr1", "X.BIN"},
+       "zevctl: --diff -: standard output holds the JSON objects"},
+  };
+  for (const Case& c : kCases) {
+    std::string typed;
+    for (const std::string& arg : c.args) typed += " " + arg;
+    SCOPED_TRACE(typed);
+    const CommandLine line = ParseCommandLine(c.args);
     EXPECT_FALSE(line.request.has_value());
     EXPECT_EQ(line.status, 2);
-    EXPECT_FALSE(line.err.empty());
+    EXPECT_EQ(line.err.substr(0, line.err.find('\n')), c.err);
   }
+}
+
+// A $ZEV_COM<n> that names no port is for the opening to refuse, not the parser.
+TEST(CommandLine, APortNamedByTheEnvironmentIsNotParsedHere) {
+  ::setenv("ZEV_COM3", "tcp:nohost", 1);
+  const CommandLine line = ParseCommandLine({"-p", "3", "-p", "1", "identify"});
+  ::unsetenv("ZEV_COM3");
+  ASSERT_TRUE(line.request.has_value()) << line.err;
+  EXPECT_EQ(line.request->ports, (std::vector<std::string>{"3", "1"}));
+}
+
+TEST(CommandLine, TimeOutsFromATenthOfASecondToAnHour) {
+  const std::pair<const char*, Micros> kCases[] = {
+      {"0.1", 100000}, {"2.5", 2500000}, {"3600", 3600000000}, {"1e1", 10000000}};
+  for (const auto& [text, micros] : kCases) {
+    SCOPED_TRACE(text);
+    const CommandLine line = ParseCommandLine({"-t", text, "identify"});
+    ASSERT_TRUE(line.request.has_value()) << line.err;
+    EXPECT_EQ(line.request->timeout, micros);
+  }
+}
+
+TEST(CommandLine, TheTraceAndTheDifferencesGoToTheirFiles) {
+  const CommandLine line =
+      ParseCommandLine({"--trace", "t.log", "--diff", "d.txt", "verify", "epr1", "X.BIN"});
+  ASSERT_TRUE(line.request.has_value()) << line.err;
+  EXPECT_EQ(line.request->trace, "t.log");
+  EXPECT_EQ(line.request->diff, "d.txt");
+  const CommandLine plain = ParseCommandLine({"identify"});
+  EXPECT_FALSE(plain.request->trace.has_value());
+  EXPECT_FALSE(plain.request->diff.has_value());
 }
 
 TEST(CommandLine, HelpListsEveryCommandAndOption) {
@@ -89,10 +162,29 @@ TEST(CommandLine, HelpListsEveryCommandAndOption) {
                            "--json",
                            "--log",
                            "--force",
+                           "--trace FILE",
+                           "--diff FILE",
+                           "--protect ",
+                           "--model 130|131 ",
                            "-h,--help",
                            "-V,--version",
-                           "Exit status"}) {
+                           "Exit status",
+                           "129 SIGHUP",
+                           "131 SIGQUIT"}) {
     EXPECT_NE(line.out.find(word), std::string::npos) << word;
+  }
+  // Written for a person: no parser's notation, no line past 80 columns.
+  for (const char* decoration : {"POSITIVE", "REQUIRED", "TEXT", "FORMAT:", "{"}) {
+    EXPECT_EQ(line.out.find(decoration), std::string::npos) << decoration;
+  }
+  std::istringstream lines(line.out);
+  for (std::string text; std::getline(lines, text);) EXPECT_LE(text.size(), 80u) << text;
+  for (const char* command : {"read", "program", "verify", "convert", "check"}) {
+    const CommandLine help = ParseCommandLine({command, "--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* decoration : {"POSITIVE", "REQUIRED", "TEXT", "{"}) {
+      EXPECT_EQ(help.out.find(decoration), std::string::npos) << command << ": " << decoration;
+    }
   }
   const CommandLine version = ParseCommandLine({"-V"});
   EXPECT_EQ(version.status, 0);

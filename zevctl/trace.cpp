@@ -1,0 +1,50 @@
+#include "zevctl/trace.h"
+
+#include "platform/error_number.h"
+
+namespace zev::ctl {
+
+Trace::Trace(const std::string& path, const Clock& clock)
+    : file_(path), clock_(clock), start_(clock.Now()) {}
+
+void Trace::Burst(const std::string& port, char direction, std::string_view bytes) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string line = std::to_string(clock_.Now() - start_) + " " + port + " " + direction;
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    line += ' ';
+    line += kDigits[code >> 4];
+    line += kDigits[code & 15];
+  }
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!failure_.empty()) return;
+  try {
+    file_.Write(line);
+  } catch (const RuntimeFailure& failure) {
+    failure_ = failure.Detail();
+  }
+}
+
+std::string Trace::Failure() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return failure_;
+}
+
+void TracedLink::Write(std::string_view bytes) {
+  link_->Write(bytes);
+  trace_.Burst(port_, '>', bytes);
+}
+
+std::string TracedLink::Read(std::size_t n) {
+  std::string bytes = link_->Read(n);
+  if (!bytes.empty()) trace_.Burst(port_, '<', bytes);
+  return bytes;
+}
+
+std::unique_ptr<SerialLink> TracingOpener::Open(const std::string& name) {
+  std::unique_ptr<SerialLink> link = opener_.Open(name);
+  if (trace_ == nullptr) return link;
+  return std::make_unique<TracedLink>(std::move(link), name, *trace_);
+}
+
+}  // namespace zev::ctl
