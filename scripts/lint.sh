@@ -5,6 +5,8 @@
 # finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The compile database comes from a build of everything, the tests included.
+scripts/deps.sh test lint
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
