@@ -37,6 +37,7 @@ test=(
   strace     # the benchmark's system call counts
 )
 lint=(
+  git # the sources to check are the files git tracks
   clang-format
   clang-tidy # with run-clang-tidy
 )
