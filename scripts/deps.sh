@@ -12,7 +12,8 @@
 set -euo pipefail
 
 build=(
-  cmake make g++ pkg-config
+  cmake make g++     # the compiler and the build
+  pkg-config         # finds the libraries below that have no CMake package
   libncurses-dev     # the console's screen and keys
   libasound2-dev     # the console's tones
   libtelnet-dev      # ports served over the network (RFC 2217)
@@ -24,7 +25,7 @@ package=(
   file     # CPack finds the programs to hand to dpkg-shlibdeps with it
 )
 test=(
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev # the tests are GoogleTest programs
   libvterm-dev # the end-to-end tests read the console's screen through it
   srecord      # its tools are the reference the HEX and S-record tests compare with
   # The remote-board tests and benchmarks serve the board through it. Its
