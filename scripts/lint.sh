@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test lint
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+# Without a checkout there is nothing to check: clang-format would read its
+# standard input and clang-tidy every unit of the build, the tests' included.
+[ ${#sources[@]} -gt 0 ] || { echo "lint: no sources; it checks the files of a git checkout" >&2; exit 1; }
 clang-format --dry-run --Werror "${sources[@]}"
 
 [ -f build/compile_commands.json ] || scripts/build.sh >/dev/null
