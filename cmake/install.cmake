@@ -3,22 +3,30 @@
 include(GNUInstallDirs)
 
 install(TARGETS zevprog zevctl zevboard RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The copyright file holds the project's licence with those of the libraries
+# the programs link, so LICENSE is not installed beside it.
+install(FILES README.md dist/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# Manual pages are installed compressed, as Debian's policy wants them.
-set(ZEV_MAN_PAGES zevprog.1 zevctl.1 zevboard.1)
-set(ZEV_MAN_BUILT)
-foreach(page ${ZEV_MAN_PAGES})
-  set(built ${CMAKE_BINARY_DIR}/man/${page})
+# Manual pages and the changelog are installed compressed, as Debian's policy
+# wants them: at most compression, without the name or time of the file.
+set(ZEV_COMPRESSED)
+macro(install_compressed source destination)
+  get_filename_component(name ${source} NAME)
+  set(built ${CMAKE_BINARY_DIR}/compressed/${name})
   add_custom_command(OUTPUT ${built}.gz
-                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/man/${page} ${built}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${source} ${built}
                      COMMAND gzip -9nf ${built}
-                     DEPENDS ${CMAKE_SOURCE_DIR}/man/${page}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/${source}
                      VERBATIM)
-  list(APPEND ZEV_MAN_BUILT ${built}.gz)
+  install(FILES ${built}.gz DESTINATION ${destination})
+  list(APPEND ZEV_COMPRESSED ${built}.gz)
+endmacro()
+foreach(page zevprog.1 zevctl.1 zevboard.1)
+  install_compressed(man/${page} ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-add_custom_target(man_pages ALL DEPENDS ${ZEV_MAN_BUILT})
-install(FILES ${ZEV_MAN_BUILT} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install_compressed(dist/changelog ${CMAKE_INSTALL_DOCDIR})
+add_custom_target(compressed_docs ALL DEPENDS ${ZEV_COMPRESSED})
+
 # udev reads its packaged rules from lib/udev under the prefix, not from the
 # multiarch library directory.
 install(FILES dist/60-zevprog.rules DESTINATION lib/udev/rules.d)

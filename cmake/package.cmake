@@ -6,11 +6,13 @@ set(CPACK_PACKAGE_VENDOR "The zevprog developers")
 set(CPACK_PACKAGE_CONTACT "The zevprog developers <zevprog@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "console and command line of the ZEV130/ZEV131 EPROM and MACH programmer")
+# Lines of the long description stay within 80 columns, as Debian wants.
 set(CPACK_PACKAGE_DESCRIPTION
-    "zevprog is the menu-driven operator console of the ZEV130 and ZEV131 programmer boards,\n\
-zevctl runs the same operations from the command line for scripts and benches, and\n\
-zevboard simulates a board on a pseudo-terminal. A udev rule lets the user at the seat\n\
-open the usual USB-serial adapters and keeps ModemManager away from them.")
+    "zevprog is the menu-driven operator console of the ZEV130 and ZEV131\n\
+programmer boards, zevctl runs the same operations from the command line for\n\
+scripts and benches, and zevboard simulates a board on a pseudo-terminal.\n\
+A udev rule lets the user at the seat open the usual USB-serial adapters and\n\
+keeps ModemManager away from them.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the simulated board on a
-# pseudo-terminal and runs the console on it. Extra arguments go to zevboard
-# (for example: scripts/demo.sh --model 131).
+# Installs what the programs need when missing, builds them, starts the
+# simulated board on a pseudo-terminal and runs the console on it. Extra
+# arguments go to zevboard (for example: scripts/demo.sh --model 131).
 set -euo pipefail
 here="$PWD"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-scripts/deps.sh
-scripts/build.sh >/dev/null
+scripts/deps.sh build
+# The first build takes a minute or two: its progress shows until the console
+# takes the screen.
+echo "Building zevprog and zevboard in build/"
+scripts/build.sh zevprog zevboard
 
 link="$(mktemp -u "${TMPDIR:-/tmp}/zevboard.XXXXXX")"
 build/zevboard --link "$link" "$@" >/dev/null &

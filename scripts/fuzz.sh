@@ -24,7 +24,7 @@ if [ $# -gt 0 ]; then
   shift
 fi
 
-scripts/deps.sh
+scripts/deps.sh test fuzz
 cmake -S . -B "$build" -DZEV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >"$build.configure.log" 2>&1 ||
   { cat "$build.configure.log" >&2; exit 1; }
 rm -f "$build.configure.log"

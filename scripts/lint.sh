@@ -5,8 +5,13 @@
 # finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The compile database comes from a build of everything, the tests included.
+scripts/deps.sh test lint
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+# Without a checkout there is nothing to check: clang-format would read its
+# standard input and clang-tidy every unit of the build, the tests' included.
+[ ${#sources[@]} -gt 0 ] || { echo "lint: no sources; it checks the files of a git checkout" >&2; exit 1; }
 clang-format --dry-run --Werror "${sources[@]}"
 
 [ -f build/compile_commands.json ] || scripts/build.sh >/dev/null

@@ -3,7 +3,7 @@
 # a short fixed run each (scripts/fuzz.sh runs them longer), then the suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test lint fuzz
 scripts/build.sh
 scripts/lint.sh
 scripts/fuzz.sh --short

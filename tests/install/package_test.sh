@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package with scripts/package.sh in a scratch build (kept
 # between runs, so a second run only relinks), lists its contents, checks that
-# its dependencies were found from the libraries linked, extracts it into a
-# scratch root and runs the programs from there.
+# its dependencies were found from the libraries linked and that its copyright
+# file names each, extracts it into a scratch root, runs the programs from
+# there, and has lintian find nothing wrong with it.
 #   package_test.sh SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
 . "$(dirname "$0")/need.sh"
 . "$(dirname "$0")/installed_tree.sh"
-need cpack dpkg-deb dpkg-shlibdeps file
+need cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file
 source=$1
 scratch=$2
 mkdir -p "$scratch"
@@ -48,5 +49,20 @@ rm -rf "$root"
 dpkg-deb -x "$deb" "$root"
 check_tree "$root" || failed=1
 check_programs "$root/usr/bin" || failed=1
-[ $failed -eq 0 ] && echo "$deb: contents, dependencies and programs checked"
-exit $failed
+
+# The licence of every library the programs link is recorded.
+doc=$root/usr/share/doc/zevprog
+while IFS= read -r package; do
+  grep -qw -- "$package" "$doc/copyright" ||
+    { echo "copyright does not name $package, which the package depends on" >&2; failed=1; }
+done <<<"$names"
+# A new version needs its own entry at the top of the changelog.
+logged=$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$logged" = "$(dpkg-deb -f "$deb" Version)" ] ||
+  { echo "the changelog's last entry is $logged" >&2; failed=1; }
+[ $failed -eq 0 ] || exit 1
+
+# No error and no warning; lintian's informational tags are not failures.
+need lintian
+lintian --fail-on error,warning "$deb" || { echo "lintian: $deb is not clean" >&2; exit 1; }
+echo "$deb: contents, dependencies, copyright, changelog and programs checked; lintian clean"
