@@ -91,7 +91,8 @@ Result<MachProgramming> ProgramMach(Session& session, const MachImageTable& imag
     if (!x.AwaitReply(Step::kGoAhead)) Fail(Interrupted(Step::kGoAhead));
     x.Notify({.kind = EventKind::kGoAhead});
     MachProgramming programming;
-    programming.blocks = SendBlocks(x, image, board131);
+    // The board now takes blocks; a stop lets it end idle.
+    programming.blocks = x.HoldingStop([&] { return SendBlocks(x, image, board131); });
     programming.checksum = ReadBack(x, image, board131);
     return programming;
   });
