@@ -161,6 +161,8 @@ class VirtualWaiter : public Waiter {
     signalAt_ = when;
     signal_ = signal;
   }
+  // A new run of the program: no signal has come.
+  void ForgetSignal() { signalAt_.reset(); }
   void HoldStop(bool held) override {
     held_ = held;
     stopWoke_ = false;
