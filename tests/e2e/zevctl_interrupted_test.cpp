@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ const std::vector<std::vector<std::string>>& EveryCommand() {
   };
   return kCommands;
 }
+
+void PrintTo(const Interruption& stop, std::ostream* out) { *out << stop.name; }
 
 class ZevctlInterrupted : public testing::TestWithParam<Interruption> {};
 
