@@ -58,8 +58,17 @@ void SimLine::Write(std::string_view bytes) {
   }
 }
 
+std::optional<Micros> SimLine::NextArrival() const {
+  const std::optional<Micros> board = board_.NextOutputDue();
+  if (!trickle_) return board;
+  return board ? std::min(*board, nextTrickle_) : nextTrickle_;
+}
+
 void SimLine::Deliver() {
   if (LineLost()) return;
+  for (; trickle_ && nextTrickle_ <= clock_.Now(); nextTrickle_ += trickleEvery_) {
+    ring_ += *trickle_;
+  }
   std::string due = board_.TakeDue(clock_.Now());
   if (lossAfter_ && due.size() >= *lossAfter_) due.resize(*lossAfter_);
   if (lossAfter_) *lossAfter_ -= due.size();
@@ -88,6 +97,7 @@ std::string SimLine::Read(std::size_t n) {
   }
   std::string out = ring_.substr(0, n);
   ring_.erase(0, out.size());
+  bytesRead_ += out.size();
   return out;
 }
 

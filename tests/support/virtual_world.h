@@ -76,7 +76,7 @@ class SimLine {
   void Write(std::string_view bytes);
   std::size_t BytesWaiting();
   std::string Read(std::size_t n);
-  std::optional<Micros> NextArrival() const { return board_.NextOutputDue(); }
+  std::optional<Micros> NextArrival() const;
 
   // The next read fails with this error (57 line error, 69 overflow, ...);
   // with `readsBefore`, the read after that many more: a line error at any
@@ -98,14 +98,22 @@ class SimLine {
     flood_ = byte;
     floodAfter_ = after;
   }
+  // From `from` on, `byte` comes every `every`, for ever, behind whatever the
+  // board sends: a device gone mad that is never quiet for longer.
+  void Trickle(char byte, Micros from, Micros every) {
+    trickle_ = byte;
+    nextTrickle_ = from;
+    trickleEvery_ = every;
+  }
   // The device is there again, its receive buffer empty.
   void PlugBackIn() {
     lossAfter_.reset();
     ring_.clear();
   }
   const std::string& Sent() const { return sent_; }
-  // Reads the host has made so far.
+  // Reads the host has made so far, and the bytes they took.
   std::size_t Reads() const { return reads_; }
+  std::size_t BytesRead() const { return bytesRead_; }
   // Bytes that arrive as if the board had sent them earlier.
   void Inject(std::string_view bytes) { ring_ += bytes; }
   // Bytes the host writes that never reach the board (a cut line, or a board
@@ -123,6 +131,10 @@ class SimLine {
   std::optional<ErrorNumber> pendingFailure_;
   std::size_t readsBeforeFailure_ = 0;
   std::size_t reads_ = 0;
+  std::size_t bytesRead_ = 0;
+  std::optional<char> trickle_;
+  Micros nextTrickle_ = 0;
+  Micros trickleEvery_ = 0;
   std::optional<ErrorNumber> pendingWriteFailure_;
   std::optional<std::size_t> lossAfter_;
   std::optional<char> flood_;
