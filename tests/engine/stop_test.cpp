@@ -97,39 +97,55 @@ TEST(EngineStop, ASignalDuringEpromProgrammingEndsTheBlockInFlightWithN) {
 }
 
 TEST(EngineStop, ASignalDuringMachProgrammingEndsTheBlockInFlightWithN) {
+  struct Case {
+    const char* name;
+    EventKind at;  // the signal comes 10 ms after this event
+    int number;    // of this block (kBlock)
+    int accepted;  // blocks answered "O"
+  };
+  const Case kCases[] = {
+      // The erase takes 200 ms; the board then gives its go-ahead unasked.
+      {"during the erase", EventKind::kReplyAwaited, 0, 0},
+      {"while block 10 goes", EventKind::kBlock, 10, 9},
+  };
   for (const int model : {130, 131}) {
-    SCOPED_TRACE(model);
-    const bool board131 = model == 131;
-    const std::vector<std::uint8_t> values = sim::PatternMach();
-    const auto image = ImageOf(values, board131);
-    sim::BoardConfig config;
-    config.model = model;
-    config.baud = 9600;
-    EngineRig rig(config);
-    std::optional<Micros> signalAt;
-    rig.frontEnd().onEvent = [&](const engine::Event& event) {
-      if (signalAt || event.kind != EventKind::kBlock || event.number != 10) return;
-      signalAt = rig.clock().Now() + 10 * kMicrosPerMilli;
-      rig.waiter().SignalAt(*signalAt, SIGTERM);
-    };
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::to_string(model) + ", " + c.name);
+      const bool board131 = model == 131;
+      const std::vector<std::uint8_t> values = sim::PatternMach();
+      const auto image = ImageOf(values, board131);
+      sim::BoardConfig config;
+      config.model = model;
+      config.baud = 9600;
+      config.eraseDelay = 200 * kMicrosPerMilli;
+      EngineRig rig(config);
+      std::optional<Micros> signalAt;
+      rig.frontEnd().onEvent = [&](const engine::Event& event) {
+        if (signalAt || event.kind != c.at || event.number != c.number) return;
+        // The first reply awaited after "P": the second command's answer.
+        if (event.kind == EventKind::kReplyAwaited && rig.Sent().size() < 2) return;
+        signalAt = rig.clock().Now() + 10 * kMicrosPerMilli;
+        rig.waiter().SignalAt(*signalAt, SIGTERM);
+      };
 
-    const std::optional<int> status = StopStatus([&] {
-      engine::ProgramMach(rig.session(), *image,
-                          board131 ? engine::BoardModel::k131 : engine::BoardModel::k130, false,
-                          rig.frontEnd());
-    });
+      const std::optional<int> status = StopStatus([&] {
+        engine::ProgramMach(rig.session(), *image,
+                            board131 ? engine::BoardModel::k131 : engine::BoardModel::k130, false,
+                            rig.frontEnd());
+      });
 
-    ASSERT_EQ(status, 128 + SIGTERM);
-    EXPECT_TRUE(rig.board().Idle());
-    const std::string block10 = engine::MachBlockAt(*image, board131, 10).bytes + "N";
-    ASSERT_GE(rig.Sent().size(), block10.size());
-    EXPECT_TRUE(rig.Sent().substr(rig.Sent().size() - block10.size()) == block10);
-    // "P", "M", nine blocks each answered "O", the tenth answered "N".
-    EXPECT_EQ(rig.Sent().size(), 2 + 9 * 73 + 73u);
-    // Rows 1 to 9 programmed; the rest as the erase left them.
-    std::vector<std::uint8_t> expected(values.begin(), values.begin() + 9 * 72);
-    expected.resize(values.size(), 15);
-    EXPECT_EQ(rig.board().Mach(), expected);
+      ASSERT_EQ(status, 128 + SIGTERM);
+      EXPECT_TRUE(rig.board().Idle());
+      const std::string refused = engine::MachBlockAt(*image, board131, c.accepted + 1).bytes + "N";
+      ASSERT_GE(rig.Sent().size(), refused.size());
+      EXPECT_TRUE(rig.Sent().substr(rig.Sent().size() - refused.size()) == refused);
+      // "P", "M", the accepted blocks each answered "O", the next answered "N".
+      EXPECT_EQ(rig.Sent().size(), 2 + 73 * static_cast<std::size_t>(c.accepted) + 73);
+      // The accepted rows programmed; the rest as the erase left them.
+      std::vector<std::uint8_t> expected(values.begin(), values.begin() + 72 * c.accepted);
+      expected.resize(values.size(), 15);
+      EXPECT_EQ(rig.board().Mach(), expected);
+    }
   }
 }
 
