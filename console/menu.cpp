@@ -178,7 +178,10 @@ EntryPoint RunFrom(Program& p, const Operations& ops, EntryPoint entry) {
   TextScreen& s = p.screen();
   if (entry == EntryPoint::kReturnToMenu) {
     p.board.Link().ReopenIfLost();
-    p.board.Link().Flush();
+    ConsoleFrontEnd flushing(p);
+    if (const auto flushed = engine::FlushReceiveBuffer(p.board, flushing); !flushed.Ok()) {
+      ToErrorHandler(flushed.Error());
+    }
     p.messageColours = colours::kTitleMessages;
     s.SetColours(colours::kPlain);
     s.Clear();

@@ -49,9 +49,39 @@ std::string Exchange::Take(std::size_t n) {
 
 void Exchange::Wait(WakeOn wake, std::optional<Micros> until, std::optional<Micros> deadline,
                     Step step) {
+  if (StopCame() && (!deadline || *stopGraceEnds_ < *deadline)) deadline = stopGraceEnds_;
   if (deadline && (!until || *deadline < *until)) until = deadline;
   OnLine([&] { session_.Link().Wait(wake, until); });
   if (deadline && Time().Now() >= *deadline) Fail({.kind = FailureKind::kNoReply, .step = step});
+}
+
+bool Exchange::StopCame() {
+  if (!holding_) return false;
+  if (!stopGraceEnds_ && session_.Link().StopPending()) stopGraceEnds_ = Time().Now() + kStopGrace;
+  return stopGraceEnds_.has_value();
+}
+
+void Exchange::LetStopGoOn() {
+  holding_ = false;
+  stopGraceEnds_.reset();
+  session_.Link().HoldStop(false);
+  session_.Link().EndIfStopped();
+}
+
+bool Exchange::LateByteBefore(Micros bound) {
+  const Micros quiet = std::min(Time().Now() + kQuietTime, bound);
+  for (;;) {
+    if (BytesWaiting() > 0) return Time().Now() < bound;
+    if (Time().Now() >= quiet) return false;
+    Wait({.bytes = 1}, quiet, std::nullopt, Step::kReply);
+  }
+}
+
+void Exchange::FlushReceiveBuffer() {
+  const Micros bound = Time().Now() + kLongestAnswerTime;
+  for (std::size_t left = kLongestAnswer; left > 0 && LateByteBefore(bound);) {
+    left -= Take(std::min(BytesWaiting(), left)).size();
+  }
 }
 
 std::optional<char> Exchange::AwaitReply(Step step) {
@@ -89,6 +119,11 @@ void Exchange::SendCheckedBlock(std::string_view bytes, std::string_view checksu
           .step = Step::kChecksum,
           .received = std::move(echoed),
           .block = block});
+  }
+  if (StopCame()) {
+    // The one way to end the board's run with nothing more programmed.
+    Send(protocol::kChecksumBad);
+    Fail({.kind = FailureKind::kInterrupted, .step = Step::kChecksum, .block = block});
   }
   Send(protocol::kChecksumGood);
 }

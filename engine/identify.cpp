@@ -8,8 +8,9 @@ namespace zev::engine {
 Result<Identity> Identify(Session& session, FrontEnd& frontEnd) {
   Exchange x(session, frontEnd);
   return Run<Identity>([&]() -> Result<Identity> {
-    // Leftovers of an earlier exchange must not pass for the acknowledgement.
-    session.Link().Flush();
+    // Leftovers of an earlier exchange, and the rest of an answer the board
+    // is still sending, must not pass for the acknowledgement.
+    x.FlushReceiveBuffer();
     // The acknowledgement's value is not examined.
     x.Command(protocol::kIdentify);
     x.Notify({.kind = EventKind::kIdentityAwaited});
@@ -29,11 +30,19 @@ Result<Done> CheckLink(Session& session, FrontEnd& frontEnd) {
   Exchange x(session, frontEnd);
   return Run<Done>([&]() -> Result<Done> {
     x.Command(protocol::kLinkCheck);
-    // Every reply already waiting, and those that come meanwhile up to one
-    // second of the line, each taken as a reply.
-    for (std::size_t left = kOneSecondOfLine; left > 0 && x.BytesWaiting() > 0; --left) {
+    // Every reply still coming, each taken as a reply, within a flush's bounds.
+    const Micros bound = x.Time().Now() + kLongestAnswerTime;
+    for (std::size_t left = kLongestAnswer; left > 0 && x.LateByteBefore(bound); --left) {
       x.AwaitReply(Step::kReply);
     }
+    return Done{};
+  });
+}
+
+Result<Done> FlushReceiveBuffer(Session& session, FrontEnd& frontEnd) {
+  Exchange x(session, frontEnd);
+  return Run<Done>([&]() -> Result<Done> {
+    x.FlushReceiveBuffer();
     return Done{};
   });
 }

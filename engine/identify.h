@@ -16,14 +16,20 @@ struct Identity {
   BoardModel model = BoardModel::k130;
 };
 
-// Discards what is waiting, sends "S", takes any acknowledgement, the
-// identity and the switch character. Fails: interrupted (kCommand at the
-// acknowledgement, kData while the identity is awaited), wrong switch.
-// Events: kIdentityAwaited, then kIdentified before the switch character.
+// Discards what the board still sends (FlushReceiveBuffer), sends "S",
+// takes any acknowledgement, the identity and the switch character. Fails: interrupted (kCommand at
+// the acknowledgement, kData while the identity is awaited), wrong switch. Events:
+// kIdentityAwaited, then kIdentified before the switch character.
 Result<Identity> Identify(Session& session, FrontEnd& frontEnd);
 
-// Sends "?" and takes any one answer, then whatever else is waiting. Fails:
-// interrupted.
+// Sends "?" and takes any one answer, then whatever else comes before the
+// line is quiet, each as a reply. Fails: interrupted.
 Result<Done> CheckLink(Session& session, FrontEnd& frontEnd);
+
+// Discards what the board still sends, until the line has been quiet for a
+// few characters' time, within the bounds of the longest answer the board
+// may be in the middle of (the return to the menu, before the title). No
+// key ends it and nothing is told. Fails: line error.
+Result<Done> FlushReceiveBuffer(Session& session, FrontEnd& frontEnd);
 
 }  // namespace zev::engine

@@ -36,6 +36,46 @@ BlockResult AwaitBlockResult(Exchange& x, int block) {
   }
 }
 
+// From "2" on: the board's type and blank test, then the blocks.
+Epr2Programming ProgramBlocks(Exchange& x, std::string_view image, Oversize oversize) {
+  x.EchoedCommand(protocol::kProgramEpr2);
+  const char typeCharacter = x.ReadExact(1, Step::kReply).front();
+  Epr2Programming programming;
+  programming.type = FindEpromType(typeCharacter);
+  if (programming.type == nullptr) {
+    // No block count to program; what the board still sends is discarded
+    // on the way back to the menu.
+    Fail({.kind = FailureKind::kUnknownEpromType,
+          .step = Step::kReply,
+          .received = {typeCharacter}});
+  }
+  x.Notify({.kind = EventKind::kEpromType, .type = programming.type});
+  if (x.ReadExact(1, Step::kReply).front() != protocol::kYes) {
+    Fail({.kind = FailureKind::kNotBlank, .step = Step::kReply});
+  }
+  x.ReadExact(1, Step::kReply);  // the board's last word before the blocks carries nothing
+  if (const auto lost = FirstLostByte(image, programming.type->size);
+      lost && oversize == Oversize::kRefuse) {
+    // The board now takes blocks; a refused checksum is its one way back
+    // to idle, and an erased block programs nothing even were it taken.
+    const std::string erased = EpromBlock("", 1);
+    x.Send(erased);
+    x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
+    x.Send(protocol::kChecksumBad);
+    Fail({.kind = FailureKind::kImageTooLarge, .step = Step::kReply, .cell = *lost});
+  }
+
+  const int total = programming.type->ProgramBlocks();
+  for (int block = 1; block <= total; ++block) {
+    const std::string bytes = EpromBlock(image, block);
+    x.Notify({.kind = EventKind::kBlock, .number = block, .total = total});
+    x.SendCheckedBlock(bytes, BlockChecksum(bytes), block);
+    programming.blocksProgrammed = block;
+    if (AwaitBlockResult(x, block) == BlockResult::kFinished) break;
+  }
+  return programming;
+}
+
 }  // namespace
 
 Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, FrontEnd& frontEnd,
@@ -43,42 +83,8 @@ Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, Fr
   Exchange x(session, frontEnd);
   return Run<Epr2Programming>([&]() -> Result<Epr2Programming> {
     x.EchoedCommand(protocol::kProgram);
-    x.EchoedCommand(protocol::kProgramEpr2);
-    const char typeCharacter = x.ReadExact(1, Step::kReply).front();
-    Epr2Programming programming;
-    programming.type = FindEpromType(typeCharacter);
-    if (programming.type == nullptr) {
-      // No block count to program; what the board still sends is discarded
-      // on the way back to the menu.
-      Fail({.kind = FailureKind::kUnknownEpromType,
-            .step = Step::kReply,
-            .received = {typeCharacter}});
-    }
-    x.Notify({.kind = EventKind::kEpromType, .type = programming.type});
-    if (x.ReadExact(1, Step::kReply).front() != protocol::kYes) {
-      Fail({.kind = FailureKind::kNotBlank, .step = Step::kReply});
-    }
-    x.ReadExact(1, Step::kReply);  // the board's last word before the blocks carries nothing
-    if (const auto lost = FirstLostByte(image, programming.type->size);
-        lost && oversize == Oversize::kRefuse) {
-      // The board now takes blocks; a refused checksum is its one way back
-      // to idle, and an erased block programs nothing even were it taken.
-      const std::string erased = EpromBlock("", 1);
-      x.Send(erased);
-      x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
-      x.Send(protocol::kChecksumBad);
-      Fail({.kind = FailureKind::kImageTooLarge, .step = Step::kReply, .cell = *lost});
-    }
-
-    const int total = programming.type->ProgramBlocks();
-    for (int block = 1; block <= total; ++block) {
-      const std::string bytes = EpromBlock(image, block);
-      x.Notify({.kind = EventKind::kBlock, .number = block, .total = total});
-      x.SendCheckedBlock(bytes, BlockChecksum(bytes), block);
-      programming.blocksProgrammed = block;
-      if (AwaitBlockResult(x, block) == BlockResult::kFinished) break;
-    }
-    return programming;
+    // From "2" on the board runs the programming; a stop lets it end idle.
+    return x.HoldingStop([&] { return ProgramBlocks(x, image, oversize); });
   });
 }
 

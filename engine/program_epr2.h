@@ -29,7 +29,10 @@ enum class Oversize { kCut, kRefuse };
 // run is ended as a refused checksum ends it, after an erased block, so
 // nothing is programmed). No other wait ends by a key.
 // Events: the type, kBlock before each block goes, kAlgorithm per
-// algorithm character (and the "0" of a failure).
+// algorithm character (and the "0" of a failure). An ending signal from "2"
+// on lets the board finish: the block in flight goes whole with the image's
+// bytes, its checksum is answered "N", and then the signal's ProgramExit
+// goes on.
 Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, FrontEnd& frontEnd,
                                     Oversize oversize = Oversize::kCut);
 

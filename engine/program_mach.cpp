@@ -71,6 +71,23 @@ int SendBlocks(Exchange& x, const MachImageTable& image, bool board131) {
   return block - 1;
 }
 
+// From the second command on: the board erases, awaits its switch, gives
+// its go-ahead and takes the blocks without a word more from the host.
+int ProgramBlocks(Exchange& x, const MachImageTable& image, bool board131, bool protect) {
+  if (board131) {
+    // A 131 board answers the second command with whatever it likes.
+    x.Command(protect ? protocol::kProgramMachProtected : protocol::kProgramMach);
+  } else {
+    x.EchoedCommand(protocol::kProgramMach);
+  }
+  AwaitErase(x);
+  AwaitSwitch(x);
+  // Whatever the board sends is its go-ahead.
+  if (!x.AwaitReply(Step::kGoAhead)) Fail(Interrupted(Step::kGoAhead));
+  x.Notify({.kind = EventKind::kGoAhead});
+  return SendBlocks(x, image, board131);
+}
+
 }  // namespace
 
 Result<MachProgramming> ProgramMach(Session& session, const MachImageTable& image, BoardModel model,
@@ -79,19 +96,9 @@ Result<MachProgramming> ProgramMach(Session& session, const MachImageTable& imag
   const bool board131 = model == BoardModel::k131;
   return Run<MachProgramming>([&]() -> Result<MachProgramming> {
     x.EchoedCommand(protocol::kProgram);
-    if (board131) {
-      // A 131 board answers the second command with whatever it likes.
-      x.Command(protect ? protocol::kProgramMachProtected : protocol::kProgramMach);
-    } else {
-      x.EchoedCommand(protocol::kProgramMach);
-    }
-    AwaitErase(x);
-    AwaitSwitch(x);
-    // Whatever the board sends is its go-ahead.
-    if (!x.AwaitReply(Step::kGoAhead)) Fail(Interrupted(Step::kGoAhead));
-    x.Notify({.kind = EventKind::kGoAhead});
     MachProgramming programming;
-    programming.blocks = SendBlocks(x, image, board131);
+    // A stop lets the board end idle, if it reaches its blocks in time.
+    programming.blocks = x.HoldingStop([&] { return ProgramBlocks(x, image, board131, protect); });
     programming.checksum = ReadBack(x, image, board131);
     return programming;
   });

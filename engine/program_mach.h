@@ -27,7 +27,10 @@ struct MachProgramming {
 // mismatch, final checksum differs. Events: kEraseAttemptFailed,
 // kSwitchReminder on every pass inside the reminder window and
 // kSwitchWindowLeft once after it, kGoAhead, kTransferStarted, kBlock,
-// kVerificationStarted, kReadBackStarted, kVerifying, kReadBackDone.
+// kVerificationStarted, kReadBackStarted, kVerifying, kReadBackDone. An
+// ending signal from the second command to the last block lets the board
+// reach its blocks (within the stop's grace) and ends the block in flight
+// with "N", as for the EPROM, before its ProgramExit goes on.
 Result<MachProgramming> ProgramMach(Session& session, const MachImageTable& image, BoardModel model,
                                     bool protect, FrontEnd& frontEnd);
 

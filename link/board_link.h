@@ -1,6 +1,7 @@
 // The serial channel to the board as every exchange uses it: send, count and
-// take what has arrived, sleep until more comes, discard what is waiting.
-// It draws nothing and knows no key; the engine says what may end a wait.
+// take what has arrived, sleep until more comes, hold a stop off while the
+// board is brought back to idle. It draws nothing and knows no key; the
+// engine says what may end a wait and what is discarded.
 #pragma once
 
 #include <cstddef>
@@ -37,9 +38,10 @@ class BoardLink {
   // Sleeps in the platform's one wait primitive until the bytes or a key
   // are there, or the deadline.
   void Wait(WakeOn wake, std::optional<Micros> deadline) { waiter_.Wait(wake, deadline); }
-  // Discards what the board has sent, and what it sends meanwhile up to one
-  // second of the line.
-  void Flush();
+  // A stop (an ending signal) held off, as the waiter holds it.
+  void HoldStop(bool held) { waiter_.HoldStop(held); }
+  bool StopPending() const { return waiter_.StopPending(); }
+  void EndIfStopped() { waiter_.EndIfStopped(); }
 
  private:
   SerialOpener& opener_;
@@ -47,9 +49,5 @@ class BoardLink {
   std::string portArgument_;
   std::unique_ptr<SerialLink> channel_;
 };
-
-// What one second of the line carries at 9600 baud, 11 bits a character: the
-// bound of every loop that drains what a board sends unasked.
-constexpr std::size_t kOneSecondOfLine = 9600 / 11;
 
 }  // namespace zev

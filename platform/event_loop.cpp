@@ -90,7 +90,10 @@ EventLoop::~EventLoop() {
   gWakeFd = -1;
 }
 
+bool EventLoop::StopPending() const { return gEndingSignal != 0; }
+
 void EventLoop::EndOnSignal() {
+  if (held_) return;
   if (const int signal = gEndingSignal; signal != 0) {
     gEndingSignal = 0;
     throw ProgramExit(128 + signal);
@@ -114,6 +117,10 @@ void EventLoop::Yield() {
 void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
   for (;;) {
     EndOnSignal();
+    if (held_ && StopPending() && !stopWoke_) {
+      stopWoke_ = true;
+      return;
+    }
     terminal_.PumpInput();
     const Micros now = clock_.Now();
     lastYield_ = now;

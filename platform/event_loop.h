@@ -25,6 +25,12 @@ class EventLoop : public Waiter, public SerialWatch {
   void Wait(WakeOn wake, std::optional<Micros> deadline) override;
   void Yield() override;
   void Watch(PolledLink* link) override { port_ = link; }
+  void HoldStop(bool held) override {
+    held_ = held;
+    stopWoke_ = false;
+  }
+  bool StopPending() const override;
+  void EndIfStopped() override { EndOnSignal(); }
 
  private:
   void Render(Micros now);
@@ -41,6 +47,8 @@ class EventLoop : public Waiter, public SerialWatch {
   UniqueFd wakeWrite_;
   Micros lastRender_;
   Micros lastYield_;
+  bool held_ = false;
+  bool stopWoke_ = false;  // a held stop has woken its wait
 };
 
 }  // namespace zev

@@ -12,7 +12,12 @@ namespace zev {
 
 void PollWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
   for (;;) {
-    signals_.ThrowIfReceived();
+    EndIfStopped();
+    const bool stopped = StopPending();
+    if (stopped && !stopWoke_) {
+      stopWoke_ = true;
+      return;
+    }
     if (wake.bytes > 0 && port_ != nullptr) {
       if (port_->BytesWaiting() >= wake.bytes) return;
       // What is awaited can never come: the line is dead.
@@ -22,11 +27,11 @@ void PollWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
     }
     const Micros now = clock_.Now();
     if (deadline && now >= *deadline) return;
-    if (Block(now, deadline) && wake.linkEvent) return;
+    if (Block(now, deadline, !stopped) && wake.linkEvent) return;
   }
 }
 
-bool PollWaiter::Block(Micros now, std::optional<Micros> until) {
+bool PollWaiter::Block(Micros now, std::optional<Micros> until, bool watchSignals) {
   int timeout = -1;
   if (until) {
     // Rounded up: waking a little early would only poll again at once.
@@ -35,11 +40,12 @@ bool PollWaiter::Block(Micros now, std::optional<Micros> until) {
     timeout = static_cast<int>(std::min<Micros>(millis, INT_MAX));
   }
   std::array<pollfd, 2> fds{};
-  fds[0] = {signals_.Fd(), POLLIN, 0};
-  nfds_t count = 1;
+  // A descriptor of -1 is left out of the poll.
+  fds[0] = {watchSignals ? signals_.Fd() : -1, POLLIN, 0};
   const short events = port_ != nullptr ? port_->PollEvents() : 0;
-  if (events != 0) fds[count++] = {port_->Fd(), events, 0};
-  if (::poll(fds.data(), count, timeout) <= 0) return false;  // time up, or a signal: look again
+  fds[1] = {events != 0 ? port_->Fd() : -1, events, 0};
+  if (::poll(fds.data(), fds.size(), timeout) <= 0)
+    return false;  // time up, or a signal: look again
   if (events == 0 || fds[1].revents == 0) return false;
   port_->OnPoll(fds[1].revents);
   return true;

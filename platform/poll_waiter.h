@@ -21,17 +21,28 @@ class PollWaiter : public Waiter, public SerialWatch {
 
   void Wait(WakeOn wake, std::optional<Micros> deadline) override;
   // A board that never stops sending still lets a signal through.
-  void Yield() override { signals_.ThrowIfReceived(); }
+  void Yield() override { EndIfStopped(); }
   void Watch(PolledLink* link) override { port_ = link; }
+  void HoldStop(bool held) override {
+    held_ = held;
+    stopWoke_ = false;
+  }
+  bool StopPending() const override { return signals_.Received() != 0; }
+  void EndIfStopped() override {
+    if (!held_) signals_.ThrowIfReceived();
+  }
 
  private:
   // Sleeps in poll() until the port or the pipe has news, or `until`;
-  // whether the port had news.
-  bool Block(Micros now, std::optional<Micros> until);
+  // whether the port had news. The pipe stays readable once a signal has
+  // come, so a held stop leaves it out.
+  bool Block(Micros now, std::optional<Micros> until, bool watchSignals);
 
   const Clock& clock_;
   const StopSignals& signals_;
   PolledLink* port_ = nullptr;
+  bool held_ = false;
+  bool stopWoke_ = false;  // a held stop has woken its wait
 };
 
 }  // namespace zev

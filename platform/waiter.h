@@ -30,6 +30,16 @@ class Waiter {
   // board that never stops sending cannot freeze the program. Cheap when
   // called often; a stand-in with no outside world has nothing to do.
   virtual void Yield() {}
+
+  // A stop (an ending signal) held off while the caller brings the board back
+  // to idle, in a time it bounds itself: while held, one that comes ends no
+  // wait and raises nothing; it only wakes the wait in progress, once, and
+  // StopPending tells it. Released, it ends the next wait or EndIfStopped. A
+  // waiter that knows no signals has nothing to hold.
+  virtual void HoldStop(bool held) { static_cast<void>(held); }
+  virtual bool StopPending() const { return false; }
+  // Raises the stop that came (ProgramExit), unless it is held.
+  virtual void EndIfStopped() {}
 };
 
 }  // namespace zev

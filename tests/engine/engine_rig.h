@@ -4,6 +4,7 @@
 // nothing more to say, or at a set time).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,6 +36,7 @@ class RecordingFrontEnd : public engine::FrontEnd {
     told.push_back({event.kind, event.number, event.total, event.character,
                     event.type == nullptr ? "" : std::string(event.type->name),
                     std::string(event.bytes)});
+    if (onEvent) onEvent(event);
   }
   // The events of one kind, in order.
   std::vector<Told> Of(engine::EventKind kind) const {
@@ -45,6 +47,8 @@ class RecordingFrontEnd : public engine::FrontEnd {
     return out;
   }
   std::vector<Told> told;
+  // Called after each event is recorded: a test acts at a point of the dialogue.
+  std::function<void(const engine::Event&)> onEvent;
 
  private:
   ScriptedKeyboard& keys_;
@@ -66,6 +70,7 @@ class EngineRig {
   SimLine& line() { return line_; }
   ScriptedKeyboard& keys() { return keys_; }
   FakeClock& clock() { return clock_; }
+  VirtualWaiter& waiter() { return waiter_; }
   engine::Session& session() { return session_; }
   RecordingFrontEnd& frontEnd() { return frontEnd_; }
   const std::string& Sent() const { return line_.Sent(); }

@@ -109,17 +109,27 @@ TEST(WaitForBytes, AKeyEndsItAndIsConsumed) {
   EXPECT_TRUE(WaitForBytes(s.program(), 3));
 }
 
-TEST(FlushReceiveBuffer, DiscardsOnlyWhatHasArrived) {
+// What the board still sends goes too: the answer to "S" is on the line,
+// and the flush waits until it has come whole and the line is quiet.
+TEST(FlushReceiveBuffer, DiscardsUntilTheLineIsQuiet) {
   sim::BoardConfig config;
   config.baud = 9600;
   Scenario s(config);
   s.Start();
   s.line().Inject("junk");
+  const Micros start = s.clock().Now();
   s.program().board.Link().Send("S");
-  s.program().board.Link().Flush();
+  ConsoleFrontEnd frontEnd(s.program());
+  ASSERT_TRUE(engine::FlushReceiveBuffer(s.program().board, frontEnd).Ok());
   EXPECT_EQ(s.program().board.Link().BytesWaiting(), 0u);
-  // The answer was still on the line and arrives afterwards.
-  EXPECT_EQ(ReadExact(s.program(), 1), "S");
+  EXPECT_TRUE(s.board().Idle());
+  // "S" to the board, its 14 characters back at 11 bits each, then 20
+  // characters' quiet.
+  const Micros character = 11 * kMicrosPerSecond / 9600;
+  EXPECT_GE(s.clock().Now() - start, 35 * character);
+  EXPECT_LE(s.clock().Now() - start, 36 * character);
+  // Nothing more comes: the next command's answer is its own.
+  EXPECT_EQ(SendAndAwaitReply(s.program(), '?'), "?");
 }
 
 TEST(Link, LineErrorsAreTypedFailures) {

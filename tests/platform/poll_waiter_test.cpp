@@ -89,5 +89,38 @@ TEST_F(PollWaiterTest, AStopSignalEndsEveryWait) {
   EXPECT_THROW(waiter_.Yield(), ProgramExit);
 }
 
+// Held, a stop wakes the wait it comes in once and then lets waits sleep
+// to their deadlines, the board's bytes still waking them; released, it goes on.
+TEST_F(PollWaiterTest, AHeldStopWakesOnceAndGoesOnWhenReleased) {
+  waiter_.HoldStop(true);
+  std::jthread signal([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::raise(SIGINT);
+  });
+  Micros start = clock_.Now();
+  waiter_.Wait({.bytes = 1}, start + 5 * kMicrosPerSecond);
+  EXPECT_LT(Elapsed(start), kMicrosPerSecond);
+  EXPECT_TRUE(waiter_.StopPending());
+  waiter_.Yield();
+
+  start = clock_.Now();
+  waiter_.Wait({.bytes = 1}, start + 50 * kMicrosPerMilli);
+  EXPECT_GE(Elapsed(start), 50 * kMicrosPerMilli);
+  ASSERT_EQ(::write(master_, "C", 1), 1);
+  start = clock_.Now();
+  waiter_.Wait({.bytes = 1}, start + 5 * kMicrosPerSecond);
+  EXPECT_LT(Elapsed(start), kMicrosPerSecond);
+  EXPECT_EQ(port_->Read(1), "C");
+
+  waiter_.HoldStop(false);
+  try {
+    waiter_.EndIfStopped();
+    FAIL() << "the stop did not go on";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.Status(), 128 + SIGINT);
+  }
+  EXPECT_THROW(waiter_.Wait({}, std::nullopt), ProgramExit);
+}
+
 }  // namespace
 }  // namespace zev

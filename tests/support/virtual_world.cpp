@@ -58,8 +58,17 @@ void SimLine::Write(std::string_view bytes) {
   }
 }
 
+std::optional<Micros> SimLine::NextArrival() const {
+  const std::optional<Micros> board = board_.NextOutputDue();
+  if (!trickle_) return board;
+  return board ? std::min(*board, nextTrickle_) : nextTrickle_;
+}
+
 void SimLine::Deliver() {
   if (LineLost()) return;
+  for (; trickle_ && nextTrickle_ <= clock_.Now(); nextTrickle_ += trickleEvery_) {
+    ring_ += *trickle_;
+  }
   std::string due = board_.TakeDue(clock_.Now());
   if (lossAfter_ && due.size() >= *lossAfter_) due.resize(*lossAfter_);
   if (lossAfter_) *lossAfter_ -= due.size();
@@ -77,18 +86,27 @@ std::size_t SimLine::BytesWaiting() {
 }
 
 std::string SimLine::Read(std::size_t n) {
+  ++reads_;
   Deliver();
-  if (pendingFailure_) {
+  if (pendingFailure_ && readsBeforeFailure_ > 0) {
+    --readsBeforeFailure_;
+  } else if (pendingFailure_) {
     const ErrorNumber number = *pendingFailure_;
     pendingFailure_.reset();
     throw RuntimeFailure(number);
   }
   std::string out = ring_.substr(0, n);
   ring_.erase(0, out.size());
+  bytesRead_ += out.size();
   return out;
 }
 
+void VirtualWaiter::EndIfStopped() {
+  if (!held_ && StopPending()) throw ProgramExit(128 + signal_);
+}
+
 void VirtualWaiter::Yield() {
+  EndIfStopped();
   constexpr long kEndlessLoop = 1'000'000;
   if (clock_.Now() != yieldedAt_) {
     yieldedAt_ = clock_.Now();
@@ -102,6 +120,11 @@ void VirtualWaiter::Yield() {
 void VirtualWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
   for (;;) {
     const Micros now = clock_.Now();
+    EndIfStopped();
+    if (StopPending() && !stopWoke_) {
+      stopWoke_ = true;
+      return;
+    }
     keys_.ReleaseTimedKeys(now);
     if (wake.key && keys_.KeyWaiting()) return;
     if (wake.bytes > 0 && line_.BytesWaiting() >= wake.bytes) return;
@@ -118,6 +141,7 @@ void VirtualWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
     };
     const std::optional<Micros> arrival = line_.NextArrival();
     if (wake.bytes > 0) consider(arrival);
+    if (!StopPending()) consider(signalAt_);
     if (wake.key) {
       // The operator answers once the board has nothing more to say.
       if (keys_.HasIdleKey() && !(wake.bytes > 0 && arrival)) {

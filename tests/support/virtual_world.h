@@ -76,10 +76,15 @@ class SimLine {
   void Write(std::string_view bytes);
   std::size_t BytesWaiting();
   std::string Read(std::size_t n);
-  std::optional<Micros> NextArrival() const { return board_.NextOutputDue(); }
+  std::optional<Micros> NextArrival() const;
 
-  // The next read fails with this error (57 line error, 69 overflow, ...).
-  void FailNextRead(ErrorNumber number) { pendingFailure_ = number; }
+  // The next read fails with this error (57 line error, 69 overflow, ...);
+  // with `readsBefore`, the read after that many more: a line error at any
+  // step of an exchange.
+  void FailNextRead(ErrorNumber number, std::size_t readsBefore = 0) {
+    pendingFailure_ = number;
+    readsBeforeFailure_ = readsBefore;
+  }
   // The next write fails with this error (24 when the board is not ready).
   void FailNextWrite(ErrorNumber number) { pendingWriteFailure_ = number; }
   // The board's device goes away once it has delivered `bytes` more bytes:
@@ -93,12 +98,22 @@ class SimLine {
     flood_ = byte;
     floodAfter_ = after;
   }
+  // From `from` on, `byte` comes every `every`, for ever, behind whatever the
+  // board sends: a device gone mad that is never quiet for longer.
+  void Trickle(char byte, Micros from, Micros every) {
+    trickle_ = byte;
+    nextTrickle_ = from;
+    trickleEvery_ = every;
+  }
   // The device is there again, its receive buffer empty.
   void PlugBackIn() {
     lossAfter_.reset();
     ring_.clear();
   }
   const std::string& Sent() const { return sent_; }
+  // Reads the host has made so far, and the bytes they took.
+  std::size_t Reads() const { return reads_; }
+  std::size_t BytesRead() const { return bytesRead_; }
   // Bytes that arrive as if the board had sent them earlier.
   void Inject(std::string_view bytes) { ring_ += bytes; }
   // Bytes the host writes that never reach the board (a cut line, or a board
@@ -114,6 +129,12 @@ class SimLine {
   std::string ring_;
   std::string sent_;
   std::optional<ErrorNumber> pendingFailure_;
+  std::size_t readsBeforeFailure_ = 0;
+  std::size_t reads_ = 0;
+  std::size_t bytesRead_ = 0;
+  std::optional<char> trickle_;
+  Micros nextTrickle_ = 0;
+  Micros trickleEvery_ = 0;
   std::optional<ErrorNumber> pendingWriteFailure_;
   std::optional<std::size_t> lossAfter_;
   std::optional<char> flood_;
@@ -145,6 +166,22 @@ class VirtualWaiter : public Waiter {
   // as a wait that never ends (a signal would still have ended it).
   void Yield() override;
 
+  // An ending signal (SIGINT, SIGTERM...) at this virtual time: from then on
+  // every wait and yield ends the program with 128 + signal, as the real
+  // waits do, unless the stop is held.
+  void SignalAt(Micros when, int signal) {
+    signalAt_ = when;
+    signal_ = signal;
+  }
+  // A new run of the program: no signal has come.
+  void ForgetSignal() { signalAt_.reset(); }
+  void HoldStop(bool held) override {
+    held_ = held;
+    stopWoke_ = false;
+  }
+  bool StopPending() const override { return signalAt_ && clock_.Now() >= *signalAt_; }
+  void EndIfStopped() override;
+
  private:
   FakeClock& clock_;
   ScriptedKeyboard& keys_;
@@ -152,6 +189,10 @@ class VirtualWaiter : public Waiter {
   std::function<std::string()> describe_;
   Micros yieldedAt_ = -1;
   long yieldsSinceTimeMoved_ = 0;
+  std::optional<Micros> signalAt_;
+  int signal_ = 0;
+  bool held_ = false;
+  bool stopWoke_ = false;
 };
 
 }  // namespace zev::test
