@@ -13,7 +13,7 @@ namespace zev::engine {
 
 enum class FailureKind {
   kInterrupted,           // the operator ended a wait
-  kNoReply,               // a wait's deadline passed
+  kNoReply,               // a wait's deadline passed; command: the one unanswered, if any
   kWrongEcho,             // command: what was sent; received: what came instead
   kWrongSwitch,           // the board's switches are in a wrong position
   kUnknownEpromType,      // received: the type character

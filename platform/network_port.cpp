@@ -34,7 +34,8 @@ NetworkPort::NetworkPort(NetworkProtocol protocol, const std::string& host,
   Negotiate(deadline);
   if (telnet_->HasModemLines() && !AwaitModemLine(&ComPortClient::Dsr, kOpenReadyLimit)) {
     throw RuntimeFailure(ErrorNumber::kDeviceTimeout,
-                         label_ + ", the board is not ready (no DSR on the far line)");
+                         label_ + ", the board is not ready (no DSR on the far line)",
+                         "the board is not ready (no DSR on the far line)");
   }
 }
 
@@ -48,14 +49,15 @@ void NetworkPort::Connect(const std::string& host, const std::string& service, M
   addrinfo* found = nullptr;
   if (const int error = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); error != 0) {
     throw RuntimeFailure(ErrorNumber::kDeviceUnavailable,
-                         label_ + ": " + host + ": " + ::gai_strerror(error));
+                         label_ + ": " + host + ": " + ::gai_strerror(error),
+                         host + ": " + ::gai_strerror(error));
   }
   const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
   std::string reason;
   for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
     if (ConnectTo(a->ai_addr, a->ai_addrlen, a->ai_family, deadline, reason)) return;
   }
-  throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + reason);
+  throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + reason, reason);
 }
 
 bool NetworkPort::ConnectTo(const void* address, unsigned length, int family, Micros deadline,
@@ -102,17 +104,18 @@ void NetworkPort::Negotiate(Micros deadline) {
   for (;;) {
     Pump();
     if (const std::string& refusal = telnet_->Refusal(); !refusal.empty()) {
-      throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + refusal);
+      throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + refusal, refusal);
     }
     if (telnet_->Ready()) return;
     if (lost_) {
       throw RuntimeFailure(ErrorNumber::kDeviceUnavailable,
-                           label_ + ": the server closed the connection");
+                           label_ + ": the server closed the connection",
+                           "the server closed the connection");
     }
     if (clock_.Now() >= deadline) {
-      throw RuntimeFailure(ErrorNumber::kDeviceUnavailable,
-                           label_ + ": no answer to the telnet negotiation within " +
-                               Seconds(kOpenReadyLimit) + " (is it an RFC 2217 server?)");
+      const std::string reason = "no answer to the telnet negotiation within " +
+                                 Seconds(kOpenReadyLimit) + " (is it an RFC 2217 server?)";
+      throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + reason, reason);
     }
     waiter_.Wait({.linkEvent = true}, deadline);
   }

@@ -64,6 +64,7 @@ struct Given {
   bool quiet = false;
   bool json = false;
   std::string log;
+  std::string operatorName;
   bool force = false;
   bool protect = false;
   std::string model;
@@ -117,6 +118,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   app.add_flag("--json", given.json, "the result as one JSON object per board on standard output");
   app.add_option("--log", given.log, "append one JSON line per board and operation to FILE")
       ->type_name("FILE");
+  app.add_option("--operator", given.operatorName,
+                 "the name the records give the operator (default: the login name)")
+      ->type_name("NAME");
   app.add_flag("--force", given.force,
                "go on past a failed JEDEC check or an image larger than the EPROM");
 
@@ -185,6 +189,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   request.quiet = given.quiet;
   request.json = given.json;
   if (!given.log.empty()) request.log = given.log;
+  if (!given.operatorName.empty()) request.operatorName = given.operatorName;
   request.force = given.force;
   request.protect = given.protect;
   if (!given.model.empty()) request.model = kModels.at(given.model);

@@ -27,6 +27,7 @@ struct Request {
   bool quiet = false;
   bool json = false;
   std::optional<std::string> log{};
+  std::optional<std::string> operatorName{};  // --operator; the login name when absent
   bool force = false;
   bool protect = false;
   std::optional<engine::BoardModel> model{};  // convert, check: no board needed
