@@ -5,11 +5,9 @@
 // program, and a line its reader has no room for fails instead of waiting.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/file_identity.h"
 #include "platform/unique_fd.h"
 
 namespace zev {
@@ -23,9 +21,6 @@ class AppendLog {
   // `line` gets its line end here. Raises RuntimeFailure when the line is
   // not written whole.
   void Append(std::string_view line);
-
-  // The file the log is, whatever the name it was given.
-  std::optional<FileIdentity> Identity() const { return IdentityOfDescriptor(fd_.Get()); }
 
  private:
   std::string path_;

@@ -18,7 +18,5 @@ struct FileIdentity {
 
 // The file a path leads to, links followed; nullopt when there is none.
 std::optional<FileIdentity> IdentityOfPath(const std::string& path);
-// The file an open descriptor is.
-std::optional<FileIdentity> IdentityOfDescriptor(int fd);
 
 }  // namespace zev

@@ -305,7 +305,9 @@ void CheckIdentity(const std::string& identity, const std::string& port, Outcome
   });
   if (!text) {
     std::string detail = "the board's identity \"" + Escaped(identity) + "\" is not text";
-    if (identity.front() == '\xFF') {
+    // The telnet IAC (0xFF) that opens a server's negotiation is taken as the
+    // acknowledgement of "S"; the rest of it fills the identity.
+    if (identity.find('\xFF') != std::string::npos) {
       detail += ": the server speaks telnet: use " + TelnetPortFor(port);
     }
     throw Refused{{ExitStatus::kLink, "dialogue_problem", "identification", detail}};

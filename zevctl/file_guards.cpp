@@ -8,8 +8,23 @@ namespace zev::ctl {
 
 namespace {
 
-SameFiles Usage(const std::string& detail, bool logIsImage) {
-  return {{ExitStatus::kUsage, "usage", "usage", detail}, logIsImage};
+namespace fs = std::filesystem;
+
+Refusal Usage(const std::string& detail) { return {ExitStatus::kUsage, "usage", "usage", detail}; }
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  return text;
+}
+
+// Two names of files still to be made: one file when they are one path, the
+// file name without regard to case as the file store takes it.
+bool SameNewFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty() || a == "-" || b == "-") return false;
+  const fs::path x = fs::absolute(a).lexically_normal();
+  const fs::path y = fs::absolute(b).lexically_normal();
+  return IdentityOfPath(x.parent_path().string()) == IdentityOfPath(y.parent_path().string()) &&
+         Lower(x.filename().string()) == Lower(y.filename().string());
 }
 
 }  // namespace
@@ -21,23 +36,25 @@ std::optional<FileIdentity> IdentityOfImage(const std::string& file) {
   return store.IdentityOf(path.filename().string());
 }
 
-std::optional<SameFiles> FindSameFiles(const Request& request, const std::string& output,
-                                       std::optional<FileIdentity> log) {
+std::optional<SameFiles> FindSameFiles(const Request& request, const std::string& output) {
   const bool reads = request.command != Command::kRead && !request.file.empty();
   const std::optional<FileIdentity> input = reads ? IdentityOfImage(request.file) : std::nullopt;
   const std::optional<FileIdentity> written = IdentityOfImage(output);
   if (input && input == written) {
-    return Usage(output + " is the file " + request.file + " itself: " + request.words +
-                     " would write over what it reads; give another name",
-                 false);
+    return SameFiles{Usage(output + " is the file " + request.file + " itself: " + request.words +
+                           " would write over what it reads; give another name")};
   }
-  for (const auto& [image, name] : {std::pair{input, request.file}, std::pair{written, output}}) {
-    if (log && image == log) {
-      return Usage("the log " + request.log.value_or("") + " is the image file " + name +
-                       ": give the log another name",
-                   true);
-    }
-  }
+  if (!request.log) return std::nullopt;
+  const std::string& logName = *request.log;
+  const std::optional<FileIdentity> log = IdentityOfPath(logName);
+  const auto refused = [&](const std::string& image) {
+    return SameFiles{
+        Usage("the log " + logName + " is the image file " + image + ": give the log another name"),
+        true};
+  };
+  if (log && input == log) return refused(request.file);
+  if (log && written == log) return refused(output);
+  if (!log && !written && SameNewFile(logName, output)) return refused(output);
   return std::nullopt;
 }
 

@@ -22,9 +22,9 @@ struct SameFiles {
   bool logIsImage = false;
 };
 
-// `output`: the file read or convert writes, empty for the other commands;
-// `log`: the opened log's identity, if there is a log.
-std::optional<SameFiles> FindSameFiles(const Request& request, const std::string& output,
-                                       std::optional<FileIdentity> log);
+// `output`: the file read or convert writes, empty for the other commands.
+// Asked before the log is opened, so that a refused log is not created. A
+// log that does not exist yet is the output when their names are one.
+std::optional<SameFiles> FindSameFiles(const Request& request, const std::string& output);
 
 }  // namespace zev::ctl

@@ -216,19 +216,16 @@ int Run(const Request& request) {
   Input input;
   std::unique_ptr<OutputFile> output;
   try {
-    if (request.log) {
+    const std::string outputName = OutputName(request);
+    const std::optional<SameFiles> same = FindSameFiles(request, outputName);
+    if (request.log && !(same && same->logIsImage)) {
       try {
         log.emplace(*request.log);
       } catch (const RuntimeFailure& failure) {
         throw Refused{{ExitStatus::kFile, "log_error", "log", FromFile(failure).detail}};
       }
     }
-    const std::string outputName = OutputName(request);
-    if (const auto same =
-            FindSameFiles(request, outputName, log ? log->Identity() : std::nullopt)) {
-      if (same->logIsImage) log.reset();
-      throw Refused{same->refusal};
-    }
+    if (same) throw Refused{same->refusal};
     input = PrepareInput(request);
     if (!outputName.empty()) output = CreateImageFile(outputName);
   } catch (const Refused& refused) {

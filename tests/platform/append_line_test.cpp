@@ -87,13 +87,5 @@ TEST_F(AppendLineTest, AFifoWithoutAReaderFailsAtOnce) {
   EXPECT_STREQ(text, "one\n");
 }
 
-TEST_F(AppendLineTest, TheLogKnowsWhichFileItIs) {
-  const fs::path path = dir_ / "run.log";
-  AppendLog log(path.string());
-  fs::create_symlink(path, dir_ / "other.log");
-  EXPECT_EQ(log.Identity(), IdentityOfPath((dir_ / "other.log").string()));
-  EXPECT_NE(log.Identity(), std::nullopt);
-}
-
 }  // namespace
 }  // namespace zev
