@@ -91,6 +91,8 @@ std::vector<BoardRun> RunBoards(const Request& request, const Input& input, Outp
         run.outcome = RunOnBoard(request, run.port, input, session, watch, output);
       } catch (const ProgramExit& exit) {
         run.outcome = Refusing(FromSignal(exit.Status()));
+      } catch (const RuntimeFailure& failure) {
+        run.outcome = Refusing(FromUnexpected(FailureText(failure.Detail(), failure.Reason())));
       } catch (const std::exception& failure) {
         run.outcome = Refusing(FromUnexpected(failure.what()));
       } catch (...) {
