@@ -103,9 +103,16 @@ TEST(ZevctlRecords, ASuccessfulReadingKeepsEveryFact) {
   EXPECT_EQ(record["detail"], "");
   EXPECT_TRUE(record["position"].is_null());
 
-  // Without --operator, the login name of whoever runs the tests, if any.
-  ASSERT_TRUE(Ended(bench.Run({"-q", "--log", "run.log", "-p", port, "blank", "epr2"}), 0));
-  EXPECT_TRUE(LastRecord(bench.work)["operator"].is_string());
+  // Port 2 as the console names it, its device from $ZEV_COM2; without
+  // --operator, the login name of whoever runs the tests.
+  ASSERT_TRUE(Ended(
+      bench.Run({"-q", "--log", "run.log", "blank", "epr2"}, {.environment = {{"ZEV_COM2", port}}}),
+      0));
+  const json blank = LastRecord(bench.work);
+  EXPECT_EQ(blank["port"], "2");
+  EXPECT_EQ(blank["port_device"], fs::canonical(port).string());
+  EXPECT_TRUE(blank["operator"].is_string());
+  EXPECT_TRUE(blank["file"].is_null());
 }
 
 // Each failure with its result, the EPROM type once the board said it, and
