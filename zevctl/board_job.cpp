@@ -282,10 +282,9 @@ void Describe(const Request& request, const Input& input, Outcome& outcome) {
   outcome.fileSha256 = input.sha256;
   outcome.fileSize = input.bytes.size();
   // The MACH's image is its cells, whatever file carries them.
-  const bool eprom = !input.eprom.empty() ||
-                     (request.command != Command::kConvert && request.command != Command::kCheck &&
-                      request.device != Device::kMach);
-  outcome.imageSize = eprom ? EpromImageSize(input.eprom, input.format) : kMachCells;
+  const bool mach = request.device == Device::kMach || request.command == Command::kConvert ||
+                    request.command == Command::kCheck;
+  outcome.imageSize = mach ? kMachCells : EpromImageSize(input.eprom, input.format);
 }
 
 // "tcp:HOST:PORT" as the telnet port of the same server.
@@ -331,9 +330,14 @@ void Guarded(Outcome& outcome, Micros waitLimit, const BoardWatch* watch, Body&&
   } catch (const ProgramExit& exit) {
     Fill(outcome, FromSignal(exit.Status()));
   } catch (const RuntimeFailure& failure) {
-    // A failure of the line the engine did not take as its own.
-    Fill(outcome, {ExitStatus::kLink, "line_error", "line",
-                   FailureText(failure.Detail(), failure.Reason())});
+    // With a board, a failure of the line the engine did not take as its
+    // own; without one, only files are there to fail.
+    if (watch == nullptr) {
+      Fill(outcome, FromFile(failure));
+    } else {
+      Fill(outcome, {ExitStatus::kLink, "line_error", "line",
+                     FailureText(failure.Detail(), failure.Reason())});
+    }
   } catch (const std::exception& failure) {
     Fill(outcome, FromUnexpected(failure.what()));
   } catch (...) {

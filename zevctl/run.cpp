@@ -107,9 +107,10 @@ std::vector<BoardRun> RunBoards(const Request& request, const Input& input, Outp
 
 RecordContext ContextOf(const Request& request, const BoardRun& run, bool withBoards) {
   static const std::string host = HostName();
+  static const std::string login = LoginName();
   return {run.started,   withBoards ? std::optional<std::string>(run.port) : std::nullopt,
           request.words, run.seconds,
-          host,          request.operatorName ? *request.operatorName : LoginName()};
+          host,          request.operatorName.value_or(login)};
 }
 
 // "4 boards: 3 ok, 1 not_blank (/dev/ttyUSB2)": each result with its count,
@@ -167,7 +168,8 @@ std::string DoneWords(const Request& request) {
     case Command::kRead:
       return "read";
     case Command::kBlank:
-      return "checked";
+    case Command::kCheck:
+      break;
     case Command::kProgram:
       return "programmed";
     case Command::kVerify:
@@ -176,8 +178,6 @@ std::string DoneWords(const Request& request) {
       return "erased";
     case Command::kConvert:
       return "converted";
-    case Command::kCheck:
-      break;
   }
   return "checked";
 }
