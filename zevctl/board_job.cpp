@@ -1,6 +1,7 @@
 #include "zevctl/board_job.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -262,6 +263,17 @@ std::optional<Position> PositionOf(const engine::Failure& failure, const BoardWa
       return Position{"byte", failure.cell, watch.Type() == nullptr ? 0 : watch.Type()->size};
     case FailureKind::kValueOutOfRange:
       return Position{"cell", failure.cell, kMachCells};
+    case FailureKind::kNotBlank: {
+      // The first programmed address, in the board's four hexadecimal digits.
+      std::size_t address = 0;
+      const std::string& text = failure.address;
+      const auto [end, error] =
+          std::from_chars(text.data(), text.data() + text.size(), address, 16);
+      if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return watch.Reached();
+      }
+      return Position{"byte", address, watch.Type() == nullptr ? 0 : watch.Type()->size};
+    }
     default:
       return watch.Reached();
   }

@@ -120,6 +120,10 @@ TEST(ZevctlRecords, ASuccessfulReadingKeepsEveryFact) {
 TEST(ZevctlRecords, EachFailureKeepsWhereItStopped) {
   std::string image = PatternEprom(8192);
   image[0x1234] = '\x00';
+  // Erased up to 1A2B, where the board finds it programmed.
+  TempDir parts;
+  parts.Write("part.bin", Bytes(0x1A2B, 0xFF) + Bytes(1, 0x00));
+  const std::string part = "27C64:" + (parts.Path() / "part.bin").string();
   struct Case {
     const char* name;
     std::vector<std::string> board;
@@ -136,7 +140,14 @@ TEST(ZevctlRecords, EachFailureKeepsWhereItStopped) {
        1,
        "not_blank",
        "27C64",
-       nullptr},
+       {{"unit", "byte"}, {"at", 0}, {"total", 8192}}},
+      {"not blank from 1A2B",
+       {"--epr1", part},
+       {"blank", "epr1"},
+       1,
+       "not_blank",
+       "27C64",
+       {{"unit", "byte"}, {"at", 0x1A2B}, {"total", 8192}}},
       // A 27C64 programs in 128 blocks of 64 bytes.
       {"block 3 fails",
        {"--epr2", "27C64:blank", "--fail-program-block", "3"},
