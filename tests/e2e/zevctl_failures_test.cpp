@@ -3,9 +3,12 @@
 // opened before any board is asked, a full disk, a FIFO for a log, one file
 // under two names, a noisy line, and what a board or a server sends that is
 // not an identity.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/e2e_test_support.h"
@@ -253,6 +257,28 @@ TEST(ZevctlRecords, ALostBoardKeepsThePositionReached) {
   EXPECT_EQ(record["position"]["unit"], "block");
   EXPECT_GE(record["position"]["at"].get<int>(), 52);  // 10% of 512 blocks
   EXPECT_EQ(record["position"]["total"], 512);
+}
+
+// A server that takes the connection and closes it at once: the line is
+// lost as the identification starts, and the run ends with a link error.
+TEST(ZevctlCrashPaths, AConnectionLostAtTheIdentificationIsALinkError) {
+  UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  auto* any = reinterpret_cast<sockaddr*>(&address);
+  ASSERT_EQ(::bind(listener.Get(), any, size), 0);
+  ASSERT_EQ(::getsockname(listener.Get(), any, &size), 0);
+  ASSERT_EQ(::listen(listener.Get(), 1), 0);
+  std::jthread closer([&listener] { UniqueFd taken(::accept(listener.Get(), nullptr, nullptr)); });
+  TempDir work;
+  const std::string port = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  const CtlResult result =
+      RunZevctl(work.Path(), {"-q", "--log", "run.log", "-p", port, "identify"});
+  ASSERT_TRUE(Ended(result, 4));
+  EXPECT_NE(result.err.find(port + ": line: "), std::string::npos) << result.err;
+  EXPECT_EQ(LastRecord(work)["result"], "line_error");
 }
 
 // One line each: the port once, what failed, the system's reason; never
