@@ -16,7 +16,10 @@ auto OnLine(Call&& call) {
   try {
     return std::forward<Call>(call)();
   } catch (const RuntimeFailure& failure) {
-    Fail({.kind = FailureKind::kLineError, .error = failure.Number(), .detail = failure.Detail()});
+    Fail({.kind = FailureKind::kLineError,
+          .error = failure.Number(),
+          .detail = failure.Detail(),
+          .reason = failure.Reason()});
   }
 }
 
@@ -100,7 +103,14 @@ std::optional<char> Exchange::AwaitReply(Step step) {
 
 char Exchange::Command(char command) {
   Send(command);
-  const std::optional<char> answer = AwaitReply(Step::kCommand);
+  std::optional<char> answer;
+  try {
+    answer = AwaitReply(Step::kCommand);
+  } catch (Abandoned& abandoned) {
+    // A silent board is reported with the command it left unanswered.
+    if (abandoned.failure.kind == FailureKind::kNoReply) abandoned.failure.command = command;
+    throw;
+  }
   if (!answer) Fail(Interrupted(Step::kCommand, command));
   return *answer;
 }

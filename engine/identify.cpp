@@ -5,6 +5,10 @@
 
 namespace zev::engine {
 
+bool KnownIdentity(std::string_view text) {
+  return text == protocol::kIdentity130 || text == protocol::kIdentity131;
+}
+
 Result<Identity> Identify(Session& session, FrontEnd& frontEnd) {
   Exchange x(session, frontEnd);
   return Run<Identity>([&]() -> Result<Identity> {

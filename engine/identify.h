@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/front_end.h"
 #include "engine/result.h"
@@ -15,6 +16,10 @@ struct Identity {
   std::string text;  // the 12 characters as the board sent them
   BoardModel model = BoardModel::k130;
 };
+
+// Whether an identity is one of the two the boards send; any other is taken
+// as a 130 board's.
+bool KnownIdentity(std::string_view text);
 
 // Discards what the board still sends (FlushReceiveBuffer), sends "S",
 // takes any acknowledgement, the identity and the switch character. Fails: interrupted (kCommand at

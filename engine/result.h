@@ -14,7 +14,7 @@ namespace zev::engine {
 
 enum class FailureKind {
   kInterrupted,           // the operator ended a wait
-  kNoReply,               // a wait's deadline passed
+  kNoReply,               // a wait's deadline passed; command: the one unanswered, if any
   kWrongEcho,             // command: what was sent; received: what came instead
   kWrongSwitch,           // the board's switches are in a wrong position
   kUnknownEpromType,      // received: the type character
@@ -63,6 +63,7 @@ struct Failure {
   bool endsProgram = false;  // interrupted at a wait whose key ends the program
   ErrorNumber error = ErrorNumber::kDeviceIoError;
   std::string detail{};
+  std::string reason{};  // a line error: the system's words, without the port's name
   // A verification's mismatch: every difference in address order, the
   // first of them in cell, expected and read.
   std::vector<Difference> differences{};

@@ -1,5 +1,7 @@
 #include "platform/error_number.h"
 
+#include <cstring>
+
 namespace zev {
 
 const char* Describe(ErrorNumber number) {
@@ -60,11 +62,19 @@ const char* Describe(ErrorNumber number) {
   return "unknown error";
 }
 
-RuntimeFailure::RuntimeFailure(ErrorNumber number, std::string detail)
-    : number_(number), detail_(std::move(detail)) {
+RuntimeFailure::RuntimeFailure(ErrorNumber number, std::string detail, std::string reason)
+    : number_(number),
+      detail_(std::move(detail)),
+      reason_(reason.empty() ? std::string(Describe(number)) : std::move(reason)) {
   what_ =
       std::string(Describe(number)) + " (error " + std::to_string(static_cast<int>(number)) + ")";
   if (!detail_.empty()) what_ = detail_ + ": " + what_;
+}
+
+std::string SystemReason(int error) {
+  char buffer[256];
+  // The GNU strerror_r, which may return a static text instead of filling the buffer.
+  return ::strerror_r(error, buffer, sizeof buffer);
 }
 
 }  // namespace zev

@@ -42,16 +42,24 @@ const char* Describe(ErrorNumber number);
 
 class RuntimeFailure : public std::exception {
  public:
-  RuntimeFailure(ErrorNumber number, std::string detail = {});
+  // `reason`: the system's words for the failure (strerror), or the
+  // platform's own where the system gave none; without it, Describe(number).
+  RuntimeFailure(ErrorNumber number, std::string detail = {}, std::string reason = {});
   ErrorNumber Number() const { return number_; }
   const std::string& Detail() const { return detail_; }
+  // Why, without the name and without the error number: for command lines.
+  const std::string& Reason() const { return reason_; }
   const char* what() const noexcept override { return what_.c_str(); }
 
  private:
   ErrorNumber number_;
   std::string detail_;
+  std::string reason_;
   std::string what_;
 };
+
+// The system's words for an errno value.
+std::string SystemReason(int error);
 
 // Ending the program is an exception too, so that every file and the port are
 // closed by their destructors on the way out.

@@ -24,7 +24,11 @@ std::string Seconds(Micros limit) { return std::to_string(limit / kMicrosPerSeco
 NetworkPort::NetworkPort(NetworkProtocol protocol, const std::string& host,
                          const std::string& service, const std::string& label, const Clock& clock,
                          Waiter& waiter, SerialWatch* watch)
-    : watched_(watch), label_(label), clock_(clock), waiter_(waiter) {
+    : watched_(watch),
+      label_(label),
+      clock_(clock),
+      waiter_(waiter),
+      farName_((host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + service) {
   const Micros deadline = clock_.Now() + kOpenReadyLimit;
   // The socket is in the event loop's wait from the start: the connection
   // and the negotiation are waited for there, with the screen and signals.
@@ -34,7 +38,8 @@ NetworkPort::NetworkPort(NetworkProtocol protocol, const std::string& host,
   Negotiate(deadline);
   if (telnet_->HasModemLines() && !AwaitModemLine(&ComPortClient::Dsr, kOpenReadyLimit)) {
     throw RuntimeFailure(ErrorNumber::kDeviceTimeout,
-                         label_ + ", the board is not ready (no DSR on the far line)");
+                         label_ + ", the board is not ready (no DSR on the far line)",
+                         "the board is not ready (no DSR on the far line)");
   }
 }
 
@@ -48,14 +53,15 @@ void NetworkPort::Connect(const std::string& host, const std::string& service, M
   addrinfo* found = nullptr;
   if (const int error = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); error != 0) {
     throw RuntimeFailure(ErrorNumber::kDeviceUnavailable,
-                         label_ + ": " + host + ": " + ::gai_strerror(error));
+                         label_ + ": " + host + ": " + ::gai_strerror(error),
+                         host + ": " + ::gai_strerror(error));
   }
   const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
   std::string reason;
   for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
     if (ConnectTo(a->ai_addr, a->ai_addrlen, a->ai_family, deadline, reason)) return;
   }
-  throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + reason);
+  throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + reason, reason);
 }
 
 bool NetworkPort::ConnectTo(const void* address, unsigned length, int family, Micros deadline,
@@ -102,17 +108,18 @@ void NetworkPort::Negotiate(Micros deadline) {
   for (;;) {
     Pump();
     if (const std::string& refusal = telnet_->Refusal(); !refusal.empty()) {
-      throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + refusal);
+      throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + refusal, refusal);
     }
     if (telnet_->Ready()) return;
     if (lost_) {
       throw RuntimeFailure(ErrorNumber::kDeviceUnavailable,
-                           label_ + ": the server closed the connection");
+                           label_ + ": the server closed the connection",
+                           "the server closed the connection");
     }
     if (clock_.Now() >= deadline) {
-      throw RuntimeFailure(ErrorNumber::kDeviceUnavailable,
-                           label_ + ": no answer to the telnet negotiation within " +
-                               Seconds(kOpenReadyLimit) + " (is it an RFC 2217 server?)");
+      const std::string reason = "no answer to the telnet negotiation within " +
+                                 Seconds(kOpenReadyLimit) + " (is it an RFC 2217 server?)";
+      throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + reason, reason);
     }
     waiter_.Wait({.linkEvent = true}, deadline);
   }
@@ -123,7 +130,9 @@ bool NetworkPort::AwaitModemLine(bool (ComPortClient::*line)() const, Micros lim
   for (;;) {
     Pump();
     if ((telnet_.get()->*line)()) return true;
-    if (lost_) throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": connection lost");
+    if (lost_)
+      throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": connection lost",
+                           "connection lost");
     if (clock_.Now() >= deadline) return false;
     waiter_.Wait({.linkEvent = true}, deadline);
   }
@@ -163,6 +172,7 @@ void NetworkPort::Pump() {
     const std::string_view wire(chunk, static_cast<std::size_t>(got));
     AcknowledgeAtOnce();
     if (telnet_ == nullptr) {
+      if (!written_ && ring_.Count() == 0) NoticeTelnet(wire);
       ring_.Append(wire);
       continue;
     }
@@ -197,34 +207,55 @@ void NetworkPort::Flush() {
   }
 }
 
+void NetworkPort::NoticeTelnet(std::string_view wire) {
+  constexpr unsigned char kIac = 255;
+  constexpr unsigned char kSubnegotiation = 250;  // SB; WILL, WONT, DO, DONT follow it
+  if (wire.size() < 2 || static_cast<unsigned char>(wire[0]) != kIac) return;
+  if (static_cast<unsigned char>(wire[1]) < kSubnegotiation) return;
+  telnetServer_ = "rfc2217:" + farName_;
+}
+
+void NetworkPort::RefuseTelnet() const {
+  if (telnetServer_.empty()) return;
+  const std::string reason = "the server speaks telnet: use " + telnetServer_;
+  throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": " + reason, reason);
+}
+
 void NetworkPort::Lose() {
   lost_ = true;
   pending_.clear();
 }
 
 void NetworkPort::Write(std::string_view bytes) {
-  if (lost_) throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": connection lost");
+  if (lost_)
+    throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": connection lost",
+                         "connection lost");
   if (telnet_ != nullptr && telnet_->HasModemLines() &&
       (!AwaitModemLine(&ComPortClient::Cts, kSendReadyLimit) ||
        !AwaitModemLine(&ComPortClient::Dsr, kSendReadyLimit))) {
     throw RuntimeFailure(ErrorNumber::kDeviceTimeout,
-                         label_ + ", the board is not ready (CTS/DSR on the far line)");
+                         label_ + ", the board is not ready (CTS/DSR on the far line)",
+                         "the board is not ready (CTS/DSR on the far line)");
   }
   if (telnet_ != nullptr) {
     telnet_->Send(bytes);
   } else {
     pending_.append(bytes);
   }
+  written_ = true;
   Micros progress = clock_.Now();
   for (;;) {
     const std::size_t before = pending_.size();
     Flush();
-    if (lost_) throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": connection lost");
+    if (lost_)
+      throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": connection lost",
+                           "connection lost");
     if (pending_.empty()) return;
     const Micros now = clock_.Now();
     if (pending_.size() < before) progress = now;
     if (now - progress >= kWriteStallLimit) {
-      throw RuntimeFailure(ErrorNumber::kDeviceTimeout, label_ + ": the server takes no data");
+      throw RuntimeFailure(ErrorNumber::kDeviceTimeout, label_ + ": the server takes no data",
+                           "the server takes no data");
     }
     waiter_.Wait({.linkEvent = true}, progress + kWriteStallLimit);
   }
@@ -232,13 +263,16 @@ void NetworkPort::Write(std::string_view bytes) {
 
 std::size_t NetworkPort::BytesWaiting() {
   Pump();
+  RefuseTelnet();
   return ring_.Count();
 }
 
 std::string NetworkPort::Read(std::size_t n) {
   Pump();
+  RefuseTelnet();
   if (telnet_ != nullptr && telnet_->TakeLineError()) {
-    throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": line error on the far line");
+    throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": line error on the far line",
+                         "line error on the far line");
   }
   return ring_.Take(n);
 }

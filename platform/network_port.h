@@ -54,6 +54,11 @@ class NetworkPort : public PolledLink {
   // Hands what is queued for the wire to the kernel, as far as it takes it.
   void Flush();
   void Lose();
+  // A raw port's server that speaks before it is spoken to with a telnet
+  // command is a telnet server: its negotiation would pass for the board's
+  // answers, and every 0xFF the board sends would come doubled.
+  void NoticeTelnet(std::string_view wire);
+  void RefuseTelnet() const;
 
   UniqueFd fd_;
   WatchedLink watched_;
@@ -64,7 +69,10 @@ class NetworkPort : public PolledLink {
   bool connecting_ = false;
   bool connectAnswered_ = false;
   bool lost_ = false;
-  std::string pending_;  // wire bytes the kernel has not taken yet
+  bool written_ = false;      // anything sent yet
+  std::string telnetServer_;  // raw: "rfc2217:HOST:PORT" once the server spoke telnet
+  std::string farName_;       // HOST:PORT
+  std::string pending_;       // wire bytes the kernel has not taken yet
   ReceiveRing ring_;
 };
 

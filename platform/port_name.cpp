@@ -26,8 +26,8 @@ bool IsTcpPort(std::string_view text) {
 // without a colon.
 PortName ParseHostAndPort(PortName::Kind kind, std::string_view rest, const std::string& name) {
   const auto refuse = [&](const char* why) {
-    return RuntimeFailure(ErrorNumber::kDeviceUnavailable,
-                          "port " + name + ": " + why + " (HOST:PORT, an IPv6 HOST in brackets)");
+    const std::string reason = std::string(why) + " (HOST:PORT, an IPv6 HOST in brackets)";
+    return RuntimeFailure(ErrorNumber::kDeviceUnavailable, "port " + name + ": " + reason, reason);
   };
   std::string_view host;
   std::string_view after;

@@ -39,7 +39,7 @@ ErrorNumber FileErrorNumber(int error) {
 namespace {
 
 [[noreturn]] void RaiseFileError(int error, const std::string& name) {
-  throw RuntimeFailure(FileErrorNumber(error), name);
+  throw RuntimeFailure(FileErrorNumber(error), name, SystemReason(error));
 }
 
 void RequirePlainName(const std::string& name) {
@@ -243,6 +243,15 @@ std::unique_ptr<OutputFile> PosixFileStore::Create(const std::string& name) {
   // mkstemp makes the file private; the finished file gets ordinary permissions.
   ::fchmod(fd.Get(), ModeFor(target));
   return std::make_unique<PosixOutputFile>(std::move(fd), std::move(temporary), target, name);
+}
+
+std::optional<FileIdentity> PosixFileStore::IdentityOf(const std::string& name) {
+  if (!IsPlainFileName(name)) return std::nullopt;
+  try {
+    return IdentityOfPath(PathOf(WriteTarget(name)));
+  } catch (const RuntimeFailure&) {
+    return std::nullopt;  // no directory to look in: no file either
+  }
 }
 
 std::vector<DirectoryEntry> PosixFileStore::List() {

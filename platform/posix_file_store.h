@@ -2,9 +2,11 @@
 // system, with system failures raised as the program's run-time error numbers.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/error_number.h"
+#include "platform/file_identity.h"
 #include "platform/file_store.h"
 
 namespace zev {
@@ -16,6 +18,9 @@ class PosixFileStore : public FileStore {
   std::unique_ptr<InputFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutputFile> Create(const std::string& name) override;
   std::vector<DirectoryEntry> List() override;
+  // The file a write of `name` would replace (and a read of it opens, but
+  // among several names that differ only in case), if there is one.
+  std::optional<FileIdentity> IdentityOf(const std::string& name);
 
  private:
   std::string PathOf(const std::string& name) const;

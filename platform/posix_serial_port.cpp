@@ -27,28 +27,33 @@ PosixSerialPort::PosixSerialPort(const std::string& device, const std::string& n
     : watched_(watch), device_(device), name_(name), clock_(clock), waiter_(waiter) {
   fd_.Reset(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd_.Valid()) {
-    switch (errno) {
+    const int error = errno;
+    switch (error) {
       case EACCES:
       case EPERM:
         throw RuntimeFailure(ErrorNumber::kPermissionDenied,
-                             Describe() + " may not be opened; add the user to the dialout group");
+                             Describe() + " may not be opened; add the user to the dialout group",
+                             SystemReason(error) + " (add the user to the dialout group)");
       case EMFILE:
       case ENFILE:
-        throw RuntimeFailure(ErrorNumber::kTooManyFiles, Describe());
+        throw RuntimeFailure(ErrorNumber::kTooManyFiles, Describe(), SystemReason(error));
       case EBUSY:
-        throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe() + ": device busy");
+        throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe() + ": device busy",
+                             SystemReason(error));
       default:
-        throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe());
+        throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe(), SystemReason(error));
     }
   }
   if (!::isatty(fd_.Get())) {
-    throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe() + " is not a serial port");
+    throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe() + " is not a serial port",
+                         "not a serial port");
   }
   // One program per port, as terminal programs agree: two consoles on one
   // board would each take the other's replies. The lock holds for root too,
   // whom TIOCEXCL does not stop.
   if (::flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) {
-    throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe() + ": device busy");
+    throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, Describe() + ": device busy",
+                         "in use by another program");
   }
   ::ioctl(fd_.Get(), TIOCEXCL);
   Configure();
@@ -59,7 +64,8 @@ PosixSerialPort::PosixSerialPort(const std::string& device, const std::string& n
   ::ioctl(fd_.Get(), TIOCMBIS, &raise);  // fails harmlessly where there are no modem lines
   if (hasModemLines_ && !AwaitLines(TIOCM_DSR, kOpenReadyLimit)) {
     throw RuntimeFailure(ErrorNumber::kDeviceTimeout,
-                         Describe() + ", the board is not ready (no DSR)");
+                         Describe() + ", the board is not ready (no DSR)",
+                         "the board is not ready (no DSR)");
   }
   CheckLineErrors();  // the counts so far are the baseline
   lineError_ = false;

@@ -84,7 +84,9 @@ void Board::Impl::Command(char byte) {
       return;
     case protocol::kIdentify:
       if (Acknowledge("S", protocol::kIdentify)) {
-        Emit(Is131() ? protocol::kIdentity131 : protocol::kIdentity130);
+        Emit(config.faults.identity ? std::string_view(*config.faults.identity)
+             : Is131()              ? protocol::kIdentity131
+                                    : protocol::kIdentity130);
         Emit(config.switchWrong ? protocol::kWrongSwitch : kSwitchRight);
       }
       return;
@@ -207,8 +209,15 @@ void Board::Impl::ReadWhat(char byte) {
 }
 
 void Board::Impl::Emit(char c) {
-  const LineSlot slot = output.Next(ready);
+  const Faults& faults = config.faults;
+  ++bytesSent;
+  if (faults.flipEvery > 0 && bytesSent % faults.flipEvery == 0) c = static_cast<char>(c ^ 1);
+  LineSlot slot = output.Next(ready);
   queue.emplace_back(slot.end, c);
+  if (faults.insertEvery > 0 && bytesSent % faults.insertEvery == 0) {
+    slot = output.Next(ready);
+    queue.emplace_back(slot.end, '\x55');
+  }
   lastDue = slot.end;
 }
 

@@ -78,6 +78,13 @@ struct Faults {
   std::optional<char> typeCharacter;
   // MACH reading: this value (above 15) at position 0.
   std::optional<std::uint8_t> machOutOfRangeValue;
+  // The identity sent instead of the model's (the model still decides the rest).
+  std::optional<std::string> identity;
+  // A noisy line from the board: bit 0 of every Nth byte sent is flipped, and
+  // after every Mth byte one byte 0x55 is added. Counted from the board's
+  // first byte, so the same run always meets the same faults.
+  int flipEvery = 0;
+  int insertEvery = 0;
 };
 
 struct BoardConfig {

@@ -74,6 +74,7 @@ struct Board::Impl {
   std::string received;
   bool machProtected = false;
   int failedEraseCommands = 0;
+  long bytesSent = 0;  // for the faults of a noisy line
   // The programming run in progress.
   std::string block;
   int blockNumber = 0;

@@ -98,6 +98,27 @@ std::string Count(std::string_view text, long min, long max, int& out) {
   return error;
 }
 
+// Text with \xNN for bytes a command line cannot carry well.
+std::string Escapes(std::string_view text, std::string& out) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.substr(i, 2) != "\\x") {
+      out += text[i];
+      continue;
+    }
+    const std::string_view digits = text.substr(i + 2, 2);
+    unsigned value = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (digits.size() != 2 || error != std::errc() || end != digits.data() + 2) {
+      return "expected two hexadecimal digits after \\x in '" + std::string(text) + "'";
+    }
+    out += static_cast<char>(value);
+    i += 3;
+  }
+  if (out.empty() || out.size() > 64) return "expected 1 to 64 bytes";
+  return {};
+}
+
 std::string Upper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) {
@@ -295,6 +316,21 @@ const Option kOptions[] = {
        std::string error = Character(v, c);
        o.config.faults.typeCharacter = c;
        return error;
+     }},
+    {"--identity", "TEXT", "send TEXT as the identity; \\xNN writes any byte",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       std::string identity;
+       std::string error = Escapes(v, identity);
+       o.config.faults.identity = identity;
+       return error;
+     }},
+    {"--noise-flip", "N", "the line flips bit 0 of every Nth byte the board sends",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return Count(v, 1, 1000000, o.config.faults.flipEvery);
+     }},
+    {"--noise-insert", "N", "the line adds a byte 0x55 after every Nth byte the board sends",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return Count(v, 1, 1000000, o.config.faults.insertEvery);
      }},
     {"--mach-out-of-range", "V", "MACH reading: position 0 sends V (16 to 255)",
      [](BoardOptions& o, std::string_view v, const FileReader&) {

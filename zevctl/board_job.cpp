@@ -1,7 +1,11 @@
 #include "zevctl/board_job.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "device/mach_geometry.h"
 #include "engine/blank_check.h"
@@ -14,6 +18,8 @@
 #include "engine/read_device.h"
 #include "engine/verify_eprom.h"
 #include "engine/verify_mach.h"
+#include "platform/named_port.h"
+#include "platform/port_paths.h"
 #include "zevctl/differences.h"
 #include "zevctl/eprom_image.h"
 #include "zevctl/mach_image.h"
@@ -27,10 +33,15 @@ using engine::BoardModel;
 using engine::Device;
 using engine::FailureKind;
 
+// The engine's failure, on its way to the board's outcome.
+struct EngineFailed {
+  engine::Failure failure;
+};
+
 // Ends the command with the engine's failure.
 template <typename T>
 T Succeeded(const engine::Result<T>& result) {
-  if (!result.Ok()) throw Refused{FromEngine(result.Error())};
+  if (!result.Ok()) throw EngineFailed{result.Error()};
   return result.Value();
 }
 
@@ -77,16 +88,34 @@ void KeepDifferences(OutputFile* file, const engine::Result<T>& result, int valu
   }
 }
 
-// The file a reading or a conversion fills, with its facts in the record.
-void Save(OutputFile& output, const std::string& bytes, Outcome& outcome) {
-  output.Write(bytes);
+// The file a reading or a conversion fills; its digest once it is there.
+// A file that cannot be written whole is a file error: its temporary goes
+// with the output, and a file of its name is left as it was.
+std::string Save(OutputFile& output, const std::string& bytes) {
   try {
+    output.Write(bytes);
     output.Commit();
   } catch (const RuntimeFailure& failure) {
     throw Refused{FromFile(failure)};
   }
-  outcome.fileSha256 = Sha256Hex(bytes);
-  outcome.imageSize = bytes.size();
+  return Sha256Hex(bytes);
+}
+
+// The board's checksum of what it sent against the sum of what came: a
+// line that changed, lost or added bytes makes them differ.
+void RequireSameChecksum(const std::string& board, const std::string& own, const char* again) {
+  if (engine::SameReadingChecksum(board, own)) return;
+  throw Refused{{ExitStatus::kLink, "checksum_differs", "reading",
+                 "the board's checksum " + Escaped(board) + " differs from the data's " + own +
+                     ": the line changed bytes; " + again}};
+}
+
+// The file a reading wrote, in the record.
+void DescribeWritten(const std::string& file, std::size_t dataBytes, OutputFile& output,
+                     Outcome& outcome) {
+  outcome.fileSha256 = Save(output, file);
+  outcome.fileSize = file.size();
+  outcome.imageSize = dataBytes;
 }
 
 void Read(const Request& request, const Input& input, engine::Session& session, BoardWatch& watch,
@@ -95,19 +124,24 @@ void Read(const Request& request, const Input& input, engine::Session& session, 
   if (request.device == Device::kMach) {
     watch.Begin({.operation = "read mach", .total = kMachCells, .unit = "cells"});
     const engine::MachReading reading = Succeeded(engine::ReadMach(session, watch));
-    Save(output, MacFileOfReading(reading.values, model, request.protect), outcome);
     outcome.checksum = reading.checksum;
+    RequireSameChecksum(reading.checksum, reading.dataChecksum, "read again");
+    DescribeWritten(MacFileOfReading(reading.values, model, request.protect), kMachCells, output,
+                    outcome);
     outcome.summary = "MACH read: " + std::to_string(kMachCells) + " cells, ZEV" +
-                      ModelName(model) + " layout, checksum " + reading.checksum;
+                      ModelName(model) + " layout, checksum " + Escaped(reading.checksum);
     return;
   }
   watch.Begin({.operation = request.words, .unit = "bytes", .blockUnits = kEpromReadBlockSize});
   const engine::EpromReading reading =
       Succeeded(engine::ReadEprom(session, SocketOf(request.device), watch));
-  Save(output, EncodeEpromImage(reading.bytes, input.format), outcome);
   outcome.checksum = reading.checksum;
+  RequireSameChecksum(reading.checksum, reading.dataChecksum, "read again");
+  DescribeWritten(EncodeEpromImage(reading.bytes, input.format), reading.bytes.size(), output,
+                  outcome);
   outcome.summary = device + " read: " + std::string(reading.type->name) + ", " +
-                    std::to_string(reading.bytes.size()) + " bytes, checksum " + reading.checksum;
+                    std::to_string(reading.bytes.size()) + " bytes, checksum " +
+                    Escaped(reading.checksum);
 }
 
 void Blank(const Request& request, engine::Session& session, BoardWatch& watch, Outcome& outcome) {
@@ -154,7 +188,7 @@ void Mach(const Request& request, const Input& input, engine::Session& session, 
     const engine::MachVerification verification = Succeeded(result);
     outcome.checksum = verification.checksum;
     outcome.summary = "MACH verified: " + std::to_string(kMachCells) +
-                      " cells as the image, checksum " + verification.checksum;
+                      " cells as the image, checksum " + Escaped(verification.checksum);
     return;
   }
   watch.Begin({.operation = request.words,
@@ -166,7 +200,7 @@ void Mach(const Request& request, const Input& input, engine::Session& session, 
       Succeeded(engine::ProgramMach(session, *image.table, model, request.protect, watch));
   outcome.checksum = programming.checksum;
   outcome.summary = "MACH programmed: " + std::to_string(kMachCells) +
-                    " cells, verified, checksum " + programming.checksum;
+                    " cells, verified, checksum " + Escaped(programming.checksum);
   if (request.protect && model == BoardModel::k131) outcome.summary += ", protected";
 }
 
@@ -181,9 +215,10 @@ void VerifyEprom(const Request& request, const Input& input, engine::Session& se
     throw Refused{TooLarge(*lost, *reading.type)};
   }
   outcome.checksum = reading.checksum;
+  RequireSameChecksum(reading.checksum, reading.dataChecksum, "verify again");
   outcome.summary = DeviceName(request.device) + " verified: " + std::string(reading.type->name) +
                     ", " + std::to_string(reading.bytes.size()) + " bytes as the image, checksum " +
-                    reading.checksum;
+                    Escaped(reading.checksum);
 }
 
 void Convert(const Request& request, const Input& input, BoardModel model, OutputFile& output,
@@ -191,7 +226,7 @@ void Convert(const Request& request, const Input& input, BoardModel model, Outpu
   const Conversion conversion = ConvertJedecFile(input.bytes, model, request.protect);
   outcome.jedecChecks = conversion.checks;
   RequirePassed(conversion.checks, request.force);
-  Save(output, conversion.mac, outcome);
+  outcome.outputSha256 = Save(output, conversion.mac);
   outcome.summary = "converted for the ZEV" + ModelName(model) + ": " +
                     std::to_string(conversion.mac.size()) + " bytes";
 }
@@ -233,15 +268,111 @@ void Fill(Outcome& outcome, const Refusal& refusal) {
   outcome.detail = refusal.detail;
 }
 
+// Where the engine's failure happened, when it says so itself.
+std::optional<Position> PositionOf(const engine::Failure& failure, const BoardWatch& watch) {
+  switch (failure.kind) {
+    case FailureKind::kVerificationMismatch:
+      if (failure.step == engine::Step::kVerification) {
+        return Position{"cell", failure.cell, kMachCells};
+      }
+      return Position{"byte", failure.cell, watch.Type() == nullptr ? 0 : watch.Type()->size};
+    case FailureKind::kValueOutOfRange:
+      return Position{"cell", failure.cell, kMachCells};
+    case FailureKind::kNotBlank: {
+      // The first programmed address, in the board's four hexadecimal digits.
+      std::size_t address = 0;
+      const std::string& text = failure.address;
+      const auto [end, error] =
+          std::from_chars(text.data(), text.data() + text.size(), address, 16);
+      if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return watch.Reached();
+      }
+      return Position{"byte", address, watch.Type() == nullptr ? 0 : watch.Type()->size};
+    }
+    default:
+      return watch.Reached();
+  }
+}
+
+// The file a command works on, as the record names it.
+std::string AbsoluteName(const std::string& name) {
+  if (name == "-") return name;
+  return std::filesystem::absolute(name).lexically_normal().string();
+}
+
 // The file the command read, if it read one; a file it writes is described
 // once written.
-void Describe(const Input& input, Outcome& outcome) {
+void Describe(const Request& request, const Input& input, Outcome& outcome) {
   if (input.name.empty()) return;
-  outcome.fileName = input.name;
+  outcome.fileName = AbsoluteName(input.name);
   if (input.sha256.empty()) return;
   outcome.fileSha256 = input.sha256;
-  outcome.imageSize =
-      input.eprom.empty() ? input.bytes.size() : EpromImageSize(input.eprom, input.format);
+  outcome.fileSize = input.bytes.size();
+  // The MACH's image is its cells, whatever file carries them.
+  const bool mach = request.device == Device::kMach || request.command == Command::kConvert ||
+                    request.command == Command::kCheck;
+  outcome.imageSize = mach ? kMachCells : EpromImageSize(input.eprom, input.format);
+}
+
+// "tcp:HOST:PORT" as the telnet port of the same server.
+std::string TelnetPortFor(const std::string& port) {
+  const std::string device = PortDevice(port);
+  if (device.starts_with("tcp:")) return "rfc2217:" + device.substr(4);
+  return "rfc2217:HOST:PORT";
+}
+
+// What the board says it is must be text before anything else is asked of
+// it: bytes that are not are another kind of peer, a telnet server's
+// negotiation the likeliest. An identity of text that is neither known one
+// is taken as the console takes it.
+void CheckIdentity(const std::string& identity, const std::string& port, Outcome& outcome) {
+  const bool text = std::all_of(identity.begin(), identity.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+  });
+  if (!text) {
+    std::string detail = "the board's identity \"" + Escaped(identity) + "\" is not text";
+    // The telnet IAC (0xFF) that opens a server's negotiation is taken as the
+    // acknowledgement of "S"; the rest of it fills the identity.
+    if (identity.find('\xFF') != std::string::npos) {
+      detail += ": the server speaks telnet: use " + TelnetPortFor(port);
+    }
+    throw Refused{{ExitStatus::kLink, "dialogue_problem", "identification", detail}};
+  }
+  if (!engine::KnownIdentity(identity)) {
+    outcome.warnings.push_back("unknown board identity \"" + identity + "\", taken as a 130 board");
+  }
+}
+
+// Whatever ends the operation, the outcome says it: nothing leaves a
+// board's run as an exception.
+template <typename Body>
+void Guarded(Outcome& outcome, Micros waitLimit, const BoardWatch* watch, Body&& body) {
+  try {
+    std::forward<Body>(body)();
+  } catch (const Refused& refused) {
+    Fill(outcome, refused.refusal);
+  } catch (const EngineFailed& failed) {
+    Fill(outcome, FromEngine(failed.failure, waitLimit));
+    if (watch != nullptr) outcome.position = PositionOf(failed.failure, *watch);
+  } catch (const ProgramExit& exit) {
+    Fill(outcome, FromSignal(exit.Status()));
+  } catch (const RuntimeFailure& failure) {
+    // With a board, a failure of the line the engine did not take as its
+    // own; without one, only files are there to fail.
+    if (watch == nullptr) {
+      Fill(outcome, FromFile(failure));
+    } else {
+      Fill(outcome, {ExitStatus::kLink, "line_error", "line",
+                     FailureText(failure.Detail(), failure.Reason())});
+    }
+  } catch (const std::exception& failure) {
+    Fill(outcome, FromUnexpected(failure.what()));
+  } catch (...) {
+    Fill(outcome, FromUnexpected("an exception of unknown type"));
+  }
+  if (watch == nullptr) return;
+  if (!outcome.Ok() && !outcome.position) outcome.position = watch->Reached();
+  if (watch->Type() != nullptr) outcome.epromType = watch->Type()->name;
 }
 
 }  // namespace
@@ -249,8 +380,11 @@ void Describe(const Input& input, Outcome& outcome) {
 Outcome RunOnBoard(const Request& request, const std::string& port, const Input& input,
                    engine::Session& session, BoardWatch& watch, OutputFile* output) {
   Outcome outcome;
-  Describe(input, outcome);
-  try {
+  Describe(request, input, outcome);
+  Guarded(outcome, request.timeout, &watch, [&] {
+    const PortPaths paths = PathsOfPort(port);
+    outcome.portDevice = paths.device;
+    outcome.portById = paths.byId;
     try {
       session.Link().Open(port);
     } catch (const RuntimeFailure& failure) {
@@ -259,10 +393,12 @@ Outcome RunOnBoard(const Request& request, const std::string& port, const Input&
     watch.Begin({.operation = "identify"});
     const auto identified = engine::Identify(session, watch);
     outcome.identity = watch.Identity();
+    if (!outcome.identity.empty()) CheckIdentity(outcome.identity, port, outcome);
     const BoardModel model = Succeeded(identified).model;
     switch (request.command) {
       case Command::kIdentify:
-        outcome.summary = outcome.identity + ": model " + ModelName(model) + ", switches right";
+        outcome.summary =
+            Escaped(outcome.identity) + ": model " + ModelName(model) + ", switches right";
         break;
       case Command::kRead:
         Read(request, input, session, watch, model, *output, outcome);
@@ -293,24 +429,20 @@ Outcome RunOnBoard(const Request& request, const std::string& port, const Input&
         break;
     }
     watch.Complete();
-  } catch (const Refused& refused) {
-    Fill(outcome, refused.refusal);
-  }
+  });
   return outcome;
 }
 
 Outcome RunWithoutBoard(const Request& request, const Input& input, OutputFile* output) {
   Outcome outcome;
-  Describe(input, outcome);
-  try {
+  Describe(request, input, outcome);
+  Guarded(outcome, request.timeout, nullptr, [&] {
     if (request.command == Command::kCheck) {
       Check(request, input, outcome);
     } else {
       Convert(request, input, *request.model, *output, outcome);
     }
-  } catch (const Refused& refused) {
-    Fill(outcome, refused.refusal);
-  }
+  });
   return outcome;
 }
 

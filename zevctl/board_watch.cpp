@@ -1,5 +1,7 @@
 #include "zevctl/board_watch.h"
 
+#include "device/mach_geometry.h"
+
 namespace zev::ctl {
 
 using engine::EventKind;
@@ -7,6 +9,7 @@ using engine::EventKind;
 void BoardWatch::Begin(const Work& work) {
   work_ = work;
   progress_ = {work.operation, 0, work.total, work.unit, "", clock_.Now()};
+  reached_.reset();
   Show();
 }
 
@@ -31,6 +34,8 @@ void BoardWatch::OnEvent(const engine::Event& event) {
       }
       break;
     case EventKind::kBlock:
+      reached_ = Position{"block", static_cast<std::size_t>(event.number),
+                          static_cast<std::size_t>(event.total)};
       progress_.done = static_cast<std::size_t>(event.number - 1) * work_.blockUnits;
       progress_.note.clear();
       break;
@@ -38,6 +43,8 @@ void BoardWatch::OnEvent(const engine::Event& event) {
       progress_.done = static_cast<std::size_t>(event.number) * work_.blockUnits;
       break;
     case EventKind::kValue:
+      // The value at `number` has come: the next is awaited.
+      reached_ = Position{"cell", static_cast<std::size_t>(event.number) + 1, kMachCells};
       progress_.done = static_cast<std::size_t>(event.number) + 1;
       break;
     case EventKind::kVerificationStarted:
@@ -47,6 +54,7 @@ void BoardWatch::OnEvent(const engine::Event& event) {
       break;
     case EventKind::kVerifying:
       progress_.done = static_cast<std::size_t>(event.number);
+      reached_ = Position{"cell", static_cast<std::size_t>(event.number), kMachCells};
       break;
     case EventKind::kReadBackDone:
       progress_.done = progress_.total;

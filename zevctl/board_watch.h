@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "device/eprom_types.h"
 #include "engine/front_end.h"
 #include "platform/time.h"
+#include "zevctl/outcome.h"
 #include "zevctl/progress.h"
 
 namespace zev::ctl {
@@ -40,6 +42,9 @@ class BoardWatch : public engine::FrontEnd {
   const std::string& Identity() const { return identity_; }
   // The EPROM type the board reported last, if any.
   const EpromType* Type() const { return type_; }
+  // Where the operation had got: the block in flight, or the MACH cell
+  // awaited; nothing before the transfer started.
+  std::optional<Position> Reached() const { return reached_; }
 
  private:
   void Show();
@@ -51,6 +56,7 @@ class BoardWatch : public engine::FrontEnd {
   Progress progress_;
   std::string identity_{};
   const EpromType* type_ = nullptr;
+  std::optional<Position> reached_{};
 };
 
 }  // namespace zev::ctl

@@ -86,6 +86,7 @@ struct Given {
   std::string log;
   std::string trace;
   std::string diff;
+  std::string operatorName;
   bool force = false;
   bool protect = false;
   std::string model;
@@ -196,6 +197,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   app.add_flag("-q,--quiet", given.quiet, "no progress");
   app.add_flag("--json", given.json, "the result as one JSON object per board");
   app.add_option("--log", given.log, "append one JSON line per board to FILE")->option_text("FILE");
+  app.add_option("--operator", given.operatorName,
+                 "the operator's name in the records\n(default: the login name)")
+      ->option_text("NAME");
   app.add_option("--trace", given.trace, "every byte to and from each board, timed,\nto FILE")
       ->option_text("FILE");
   app.add_option("--diff", given.diff, "verify: every difference to FILE, one a line")
@@ -292,6 +296,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (!given.log.empty()) request.log = given.log;
   if (!given.trace.empty()) request.trace = given.trace;
   if (!given.diff.empty()) request.diff = given.diff;
+  if (!given.operatorName.empty()) request.operatorName = given.operatorName;
   request.force = given.force;
   request.protect = given.protect;
   if (!given.model.empty()) request.model = kModels.at(given.model);

@@ -1,29 +1,15 @@
 #include "zevctl/outcome.h"
 
+#include <cstdio>
+
+#include "platform/stop_signals.h"
+
 namespace zev::ctl {
 
 namespace {
 
 using engine::FailureKind;
 using engine::Step;
-
-// A byte of the board as a reader of a log can see it: the character when
-// it prints, else its code.
-std::string Shown(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code >= 0x20 && code < 0x7F) {
-      text += c;
-    } else {
-      constexpr char kDigits[] = "0123456789ABCDEF";
-      text += "\\x";
-      text += kDigits[code >> 4];
-      text += kDigits[code & 15];
-    }
-  }
-  return text;
-}
 
 std::string Awaiting(Step step) {
   switch (step) {
@@ -47,6 +33,15 @@ std::string Awaiting(Step step) {
   return "the board";
 }
 
+// "5 s", "2.5 s": the wait limit as it was given.
+std::string SecondsText(Micros limit) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", static_cast<double>(limit) / kMicrosPerSecond);
+  return text;
+}
+
+constexpr const char* kCableHint = "is the board powered and its cable connected?";
+
 std::string Hex(unsigned value, int digits) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text(static_cast<std::size_t>(digits), '0');
@@ -58,18 +53,37 @@ std::string Hex(unsigned value, int digits) {
 
 }  // namespace
 
-Refusal FromEngine(const engine::Failure& failure) {
+std::string Escaped(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 0x20 && code < 0x7F) {
+      text += c;
+    } else {
+      text += "\\x" + Hex(code, 2);
+    }
+  }
+  return text;
+}
+
+Refusal FromEngine(const engine::Failure& failure, Micros waitLimit) {
   switch (failure.kind) {
     case FailureKind::kInterrupted:
       return {ExitStatus::kLink, "interrupted", "wait",
               "ended while awaiting " + Awaiting(failure.step)};
     case FailureKind::kNoReply:
-      return {ExitStatus::kLink, "no_reply", "time-out",
-              "no reply while awaiting " + Awaiting(failure.step)};
+      if (failure.command != 0) {
+        return {ExitStatus::kLink, "no_reply", "",
+                "no reply to " + Escaped(std::string(1, failure.command)) + " within " +
+                    SecondsText(waitLimit) + ": " + kCableHint};
+      }
+      return {ExitStatus::kLink, "no_reply", "",
+              "no reply within " + SecondsText(waitLimit) + " while awaiting " +
+                  Awaiting(failure.step) + ": " + kCableHint};
     case FailureKind::kWrongEcho:
       return {ExitStatus::kLink, "wrong_echo", "wrong echo",
-              "sent " + Shown(std::string(1, failure.command)) + ", received " +
-                  Shown(failure.received)};
+              "sent " + Escaped(std::string(1, failure.command)) + ", received " +
+                  Escaped(failure.received)};
     case FailureKind::kWrongSwitch:
       return {ExitStatus::kWrongBoard, "wrong_switch", "switch",
               "the board's switches are in a wrong position"};
@@ -80,21 +94,21 @@ Refusal FromEngine(const engine::Failure& failure) {
                 "the board reports a wrong switch position or no EPROM"};
       }
       return {ExitStatus::kLink, "unknown_eprom_type", "EPROM type",
-              "the board reports type " + Shown(failure.received)};
+              "the board reports type " + Escaped(failure.received)};
     case FailureKind::kNotBlank:
       return {ExitStatus::kDeviceSaidNo, "not_blank", "blank check",
               failure.address.empty() ? "not blank"
-                                      : "not blank, programmed at " + Shown(failure.address)};
+                                      : "not blank, programmed at " + Escaped(failure.address)};
     case FailureKind::kChecksumRefused:
       return {ExitStatus::kLink, "checksum_refused", "block checksum",
               "block " + std::to_string(failure.block) + ": the board summed " +
-                  Shown(failure.received) + ", not what was sent"};
+                  Escaped(failure.received) + ", not what was sent"};
     case FailureKind::kBlockFailed:
       return {ExitStatus::kDeviceSaidNo, "block_failed", "programming",
               "the board could not program block " + std::to_string(failure.block)};
     case FailureKind::kDialogueProblem:
       return {ExitStatus::kLink, "dialogue_problem", "dialogue",
-              "the board sent " + Shown(failure.received) + " while awaiting " +
+              "the board sent " + Escaped(failure.received) + " while awaiting " +
                   Awaiting(failure.step)};
     case FailureKind::kValueOutOfRange:
       return {ExitStatus::kLink, "value_out_of_range", "reading",
@@ -122,37 +136,51 @@ Refusal FromEngine(const engine::Failure& failure) {
     }
     case FailureKind::kFinalChecksumDiffers:
       return {ExitStatus::kDeviceSaidNo, "final_checksum_differs", "final checksum",
-              "the board reports " + Shown(failure.received) + ", not the image's sum"};
+              "the board reports " + Escaped(failure.received) + ", not the image's sum"};
     case FailureKind::kImageTooLarge:
       return {ExitStatus::kFile, "image_too_large", "image", failure.detail};
     case FailureKind::kLineError:
       return {ExitStatus::kLink, "line_error", "line",
-              failure.detail.empty() ? Describe(failure.error)
-                                     : failure.detail + ": " + Describe(failure.error)};
+              failure.reason.empty() ? Describe(failure.error) : failure.reason};
   }
   return {ExitStatus::kLink, "dialogue_problem", "dialogue", "the dialogue went astray"};
 }
 
 Refusal FromPort(const RuntimeFailure& failure) {
+  const std::string detail = "cannot open: " + failure.Reason();
   switch (failure.Number()) {
     case ErrorNumber::kPermissionDenied:
-      return {ExitStatus::kLink, "port_not_permitted", "port", failure.what()};
+      return {ExitStatus::kLink, "port_not_permitted", "", detail};
     case ErrorNumber::kDeviceTimeout:
-      return {ExitStatus::kLink, "no_reply", "port", failure.what()};
+      return {ExitStatus::kLink, "no_reply", "", detail};
     case ErrorNumber::kDeviceUnavailable:
-      return {ExitStatus::kLink, "port_unavailable", "port", failure.what()};
+      return {ExitStatus::kLink, "port_unavailable", "", detail};
     default:
-      return {ExitStatus::kLink, "line_error", "line", failure.what()};
+      return {ExitStatus::kLink, "line_error", "", detail};
   }
 }
 
 Refusal FromFile(const RuntimeFailure& failure) {
-  return {ExitStatus::kFile, "file_error", "file", failure.what()};
+  const std::string& name = failure.Detail();
+  return {ExitStatus::kFile, "file_error", "",
+          (name.empty() ? "" : name + ": ") + failure.Reason()};
+}
+
+Refusal FromUnexpected(const std::string& text) {
+  return {ExitStatus::kLink, "internal_error", "", "stopped by a fault of zevctl: " + text};
+}
+
+Refusal FromSignal(int status) {
+  return {static_cast<ExitStatus>(status), "signal", "stopped", StopSignalName(status - 128)};
+}
+
+std::string FailureText(const std::string& what, const std::string& detail) {
+  return what.empty() ? detail : what + ": " + detail;
 }
 
 std::string FailureLine(const std::string& port, const Outcome& outcome) {
   std::string line = port.empty() ? std::string() : port + ": ";
-  return line + outcome.what + ": " + outcome.detail;
+  return line + FailureText(outcome.what, outcome.detail);
 }
 
 }  // namespace zev::ctl

@@ -136,10 +136,10 @@ Probe ProbePort(const std::string& name, Micros timeout, const StopSignals& sign
       probe.found = Probe::Found::kBoard;
       probe.switchesRight = !failure;
     } else {
-      const Refusal refusal = FromEngine(identity.Error());
+      const Refusal refusal = FromEngine(identity.Error(), timeout);
       probe.found = *failure == engine::FailureKind::kLineError ? Probe::Found::kPortError
                                                                 : Probe::Found::kNoBoard;
-      probe.detail = refusal.what + ": " + refusal.detail;
+      probe.detail = FailureText(refusal.what, refusal.detail);
     }
   } catch (const ProgramExit&) {
     probe.found = Probe::Found::kStopped;

@@ -23,14 +23,13 @@ void CivilFromDays(long long days, long long& year, unsigned& month, unsigned& d
   year = static_cast<long long>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
 }
 
-// Bytes of the board's texts that are not UTF-8 would make the JSON invalid.
-std::string Printable(const std::string& text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    shown += code >= 0x20 && code < 0x7F ? c : '?';
-  }
-  return shown;
+template <typename T>
+nlohmann::ordered_json OrNull(const std::optional<T>& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json OrNull(const std::string& text) {
+  return text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
 }
 
 }  // namespace
@@ -53,29 +52,46 @@ std::string Rfc3339(long long secondsSinceEpoch) {
 std::string RecordLine(const RecordContext& context, const Outcome& outcome) {
   using json = nlohmann::ordered_json;
   json record;
+  record["record_version"] = kRecordVersion;
   record["time"] = context.time;
   record["version"] = kVersion;
-  record["port"] = context.port ? json(*context.port) : json(nullptr);
-  record["board"] = outcome.identity.empty() ? json(nullptr) : json(Printable(outcome.identity));
+  record["host"] = OrNull(context.host);
+  record["operator"] = OrNull(context.operatorName);
+  record["port"] = OrNull(context.port);
+  record["port_device"] = context.port ? OrNull(outcome.portDevice) : json(nullptr);
+  record["port_by_id"] = OrNull(outcome.portById);
+  // The board's bytes escaped: whatever it sent, the line stays valid JSON.
+  record["board"] = OrNull(Escaped(outcome.identity));
   record["command"] = context.command;
-  record["file"] = outcome.fileName ? json(*outcome.fileName) : json(nullptr);
-  record["sha256"] = outcome.fileSha256 ? json(*outcome.fileSha256) : json(nullptr);
-  record["image_size"] = outcome.imageSize ? json(*outcome.imageSize) : json(nullptr);
-  record["checksum"] = outcome.checksum.empty() ? json(nullptr) : json(Printable(outcome.checksum));
+  record["eprom_type"] = OrNull(outcome.epromType);
+  record["file"] = OrNull(outcome.fileName);
+  record["file_size"] = OrNull(outcome.fileSize);
+  record["sha256"] = OrNull(outcome.fileSha256);
+  record["image_size"] = OrNull(outcome.imageSize);
+  record["output"] = OrNull(outcome.outputName);
+  record["output_sha256"] = OrNull(outcome.outputSha256);
+  record["checksum"] = OrNull(Escaped(outcome.checksum));
   if (outcome.jedecChecks) {
     json checks = json::array();
     for (const JedecCheck& check : *outcome.jedecChecks) {
       checks.push_back({{"check", std::string(check.Name())},
                         {"passed", check.passed},
-                        {"file_says", Printable(check.fileSays)},
-                        {"computed", Printable(check.computed)}});
+                        {"file_says", Escaped(check.fileSays)},
+                        {"computed", Escaped(check.computed)}});
     }
     record["jedec_checks"] = checks;
   } else {
     record["jedec_checks"] = nullptr;
   }
   record["result"] = outcome.result;
-  record["detail"] = Printable(outcome.detail);
+  record["detail"] = outcome.detail;  // the board's bytes in it are escaped already
+  if (outcome.position) {
+    record["position"] = {{"unit", outcome.position->unit},
+                          {"at", outcome.position->at},
+                          {"total", outcome.position->total}};
+  } else {
+    record["position"] = nullptr;
+  }
   record["duration_s"] = context.seconds;
   return record.dump(-1, ' ', false, json::error_handler_t::replace);
 }

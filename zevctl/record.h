@@ -10,11 +10,16 @@
 
 namespace zev::ctl {
 
+// Raised when a field is added, renamed or changes its meaning.
+constexpr int kRecordVersion = 1;
+
 struct RecordContext {
   std::string time{};                 // RFC 3339, UTC, when the operation started
   std::optional<std::string> port{};  // none for the commands without a board
   std::string command{};              // "program mach"
   double seconds = 0;                 // how long it took
+  std::string host{};
+  std::string operatorName{};
 };
 
 std::string RecordLine(const RecordContext& context, const Outcome& outcome);

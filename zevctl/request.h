@@ -29,6 +29,7 @@ struct Request {
   std::optional<std::string> log{};
   std::optional<std::string> trace{};  // every byte each way, timed
   std::optional<std::string> diff{};   // verify: every difference
+  std::optional<std::string> operatorName{};  // --operator; the login name when absent
   bool force = false;
   bool protect = false;
   std::optional<engine::BoardModel> model{};  // convert, check: no board needed

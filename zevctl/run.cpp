@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "engine/session.h"
 #include "formats/jedec_image.h"
 #include "platform/append_line.h"
+#include "platform/host_facts.h"
 #include "platform/named_port.h"
 #include "platform/poll_waiter.h"
 #include "platform/posix_clock.h"
@@ -18,6 +22,7 @@
 #include "platform/stop_signals.h"
 #include "platform/terminal_lines.h"
 #include "zevctl/board_job.h"
+#include "zevctl/file_guards.h"
 #include "zevctl/image_file.h"
 #include "zevctl/input.h"
 #include "zevctl/outcome.h"
@@ -56,27 +61,21 @@ Outcome Refusing(const Refusal& refusal) {
   return outcome;
 }
 
-Outcome Signalled(int status) {
-  Outcome outcome;
-  outcome.status = status;
-  outcome.result = "signal";
-  outcome.what = "stopped";
-  outcome.detail = StopSignalName(status - 128);
-  return outcome;
-}
-
-// The file read and convert write, or verify's --diff; the conversion's default is the
-// console's name beside the JEDEC file.
+// The file read and convert write, or verify's --diff; the conversion's
+// default is the console's name beside the JEDEC file. Empty for the other
+// commands.
 std::string OutputName(const Request& request) {
   if (request.command == Command::kRead) return request.file;
   if (request.diff) return *request.diff;
+  if (request.command != Command::kConvert) return {};
   if (request.image) return *request.image;
   const std::filesystem::path jedec(request.file);
   return (jedec.parent_path() / ConvertedImageName(jedec.filename().string())).string();
 }
 
 // Every board on a thread of its own: the engine's waits block, each on its
-// own port, so that boards run side by side.
+// own port, so that boards run side by side. Each thread ends with its
+// board's outcome, whatever happened in it.
 std::vector<BoardRun> RunBoards(const Request& request, const Input& input, OutputFile* output,
                                 const StopSignals& signals, const Clock& clock,
                                 ProgressDisplay& display, Trace* trace) {
@@ -96,7 +95,13 @@ std::vector<BoardRun> RunBoards(const Request& request, const Input& input, Outp
         BoardWatch watch(display, i, clock);
         run.outcome = RunOnBoard(request, run.port, input, session, watch, output);
       } catch (const ProgramExit& exit) {
-        run.outcome = Signalled(exit.Status());
+        run.outcome = Refusing(FromSignal(exit.Status()));
+      } catch (const RuntimeFailure& failure) {
+        run.outcome = Refusing(FromUnexpected(FailureText(failure.Detail(), failure.Reason())));
+      } catch (const std::exception& failure) {
+        run.outcome = Refusing(FromUnexpected(failure.what()));
+      } catch (...) {
+        run.outcome = Refusing(FromUnexpected("an exception of unknown type"));
       }
       run.seconds = static_cast<double>(clock.Now() - start) / kMicrosPerSecond;
     });
@@ -105,35 +110,95 @@ std::vector<BoardRun> RunBoards(const Request& request, const Input& input, Outp
   return runs;
 }
 
-// Board by board in the order given, each result line or failure line
-// where the board's turn comes.
+RecordContext ContextOf(const Request& request, const BoardRun& run, bool withBoards) {
+  static const std::string host = HostName();
+  static const std::string login = LoginName();
+  return {run.started,   withBoards ? std::optional<std::string>(run.port) : std::nullopt,
+          request.words, run.seconds,
+          host,          request.operatorName.value_or(login)};
+}
+
+// "4 boards: 3 ok, 1 not_blank (/dev/ttyUSB2)": each result with its count,
+// the failures with their ports, in the order they first came.
+std::string Summary(const std::vector<BoardRun>& runs) {
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<std::string>> ports;
+  for (const BoardRun& run : runs) {
+    const std::string& result = run.outcome.result;
+    if (!ports.contains(result)) order.push_back(result);
+    ports[result].push_back(run.port);
+  }
+  std::string line = std::to_string(runs.size()) +
+                     " boards: " + std::to_string(ports.contains("ok") ? ports["ok"].size() : 0) +
+                     " ok";
+  for (const std::string& result : order) {
+    if (result == "ok") continue;
+    line += ", " + std::to_string(ports[result].size()) + " " + result + " (";
+    for (std::size_t i = 0; i < ports[result].size(); ++i) {
+      line += (i == 0 ? "" : ", ") + ports[result][i];
+    }
+    line += ")";
+  }
+  return line;
+}
+
+// Board by board in the order given: the result line (or JSON object) on
+// standard output, failures included, so that a script finds one per
+// board; warnings and the failure's detail on standard error.
 void Report(const Request& request, const std::vector<BoardRun>& runs, bool withBoards) {
   const bool several = runs.size() > 1;
   for (const BoardRun& run : runs) {
-    const std::optional<std::string> port =
-        withBoards ? std::optional<std::string>(run.port) : std::nullopt;
+    const Outcome& outcome = run.outcome;
+    const std::string label = withBoards ? run.port : "zevctl";
+    for (const std::string& warning : outcome.warnings) WriteError(label + ": " + warning + "\n");
+    const std::string prefix = several ? run.port + ": " : std::string();
     if (request.json) {
-      WriteStandardOutput(RecordLine({run.started, port, request.words, run.seconds}, run.outcome) +
-                          "\n");
-    } else if (!run.outcome.summary.empty()) {
-      WriteStandardOutput((several ? run.port + ": " : std::string()) + run.outcome.summary + "\n");
+      WriteStandardOutput(RecordLine(ContextOf(request, run, withBoards), outcome) + "\n");
+    } else if (!outcome.summary.empty()) {
+      WriteStandardOutput(prefix + outcome.summary + "\n");
+    } else if (!outcome.Ok()) {
+      WriteStandardOutput(prefix + "failed " + outcome.result + ": " +
+                          FailureText(outcome.what, outcome.detail) + "\n");
     }
-    if (!run.outcome.Ok()) WriteError(FailureLine(port.value_or("zevctl"), run.outcome) + "\n");
+    if (!outcome.Ok()) WriteError(FailureLine(label, outcome) + "\n");
   }
+  if (withBoards && several) WriteError(Summary(runs) + "\n");
 }
 
-// false when a line could not be appended; that is said on standard error.
-bool Log(const Request& request, const std::vector<BoardRun>& runs, bool withBoards) {
-  if (!request.log) return true;
+// What a command did, for a record that could not follow it.
+std::string DoneWords(const Request& request) {
+  switch (request.command) {
+    case Command::kIdentify:
+      return "identified";
+    case Command::kRead:
+      return "read";
+    case Command::kBlank:
+    case Command::kCheck:
+      break;
+    case Command::kProgram:
+      return "programmed";
+    case Command::kVerify:
+      return "verified";
+    case Command::kErase:
+      return "erased";
+    case Command::kConvert:
+      return "converted";
+  }
+  return "checked";
+}
+
+// false when a record could not be appended; each is said on standard error.
+bool Log(const Request& request, AppendLog* log, const std::vector<BoardRun>& runs,
+         bool withBoards) {
+  if (log == nullptr) return true;
   bool logged = true;
   for (const BoardRun& run : runs) {
-    const std::optional<std::string> port =
-        withBoards ? std::optional<std::string>(run.port) : std::nullopt;
     try {
-      AppendLine(*request.log,
-                 RecordLine({run.started, port, request.words, run.seconds}, run.outcome));
+      log->Append(RecordLine(ContextOf(request, run, withBoards), run.outcome));
     } catch (const RuntimeFailure& failure) {
-      WriteError("zevctl: log: " + std::string(failure.what()) + "\n");
+      const std::string done = run.outcome.Ok() ? DoneWords(request) + ", but the" : "the";
+      WriteError((withBoards ? run.port : std::string("zevctl")) + ": " + done +
+                 " record could not be written: " + failure.Reason() + "\n");
       logged = false;
     }
   }
@@ -152,15 +217,28 @@ int Run(const Request& request) {
     for (std::size_t i = 0; i < boards && withBoards; ++i) runs[i].port = request.ports[i];
   };
 
+  // The log first, so that no board is asked for work that cannot be
+  // recorded; then the files, so that no file fault reaches a board.
+  std::optional<AppendLog> log;
   Input input;
   std::unique_ptr<OutputFile> output;
   std::optional<Trace> trace;
   try {
+    const std::string outputName = OutputName(request);
+    const std::optional<SameFiles> same = FindSameFiles(request, outputName);
+    if (request.log && !(same && same->logIsImage)) {
+      try {
+        log.emplace(*request.log);
+      } catch (const RuntimeFailure& failure) {
+        throw Refused{{ExitStatus::kFile, "log_error", "log", FromFile(failure).detail}};
+      }
+    }
+    if (same) throw Refused{same->refusal};
     input = PrepareInput(request);
     if (request.trace && withBoards) trace.emplace(*request.trace, clock);
-    if (request.command == Command::kRead || request.command == Command::kConvert || request.diff) {
+    if (!outputName.empty()) {
       HoldStopSignals();  // until they are handled below, so that none leaves the temporary
-      output = CreateImageFile(OutputName(request));
+      output = CreateImageFile(outputName);
     }
   } catch (const Refused& refused) {
     everyBoard(Refusing(refused.refusal));
@@ -188,6 +266,11 @@ int Run(const Request& request) {
     }
   }
   output.reset();  // an uncommitted file goes, and with it its temporary
+  if (request.command == Command::kConvert) {
+    for (BoardRun& run : runs) {
+      run.outcome.outputName = std::filesystem::absolute(OutputName(request)).lexically_normal();
+    }
+  }
 
   int status = 0;
   for (const BoardRun& run : runs) status = std::max(status, run.outcome.status);
@@ -202,8 +285,9 @@ int Run(const Request& request) {
     WriteError("zevctl: trace: " + failure + "\n");
     status = std::max(status, static_cast<int>(ExitStatus::kFile));
   }
-  if (!Log(request, runs, withBoards))
+  if (!Log(request, log ? &*log : nullptr, runs, withBoards)) {
     status = std::max(status, static_cast<int>(ExitStatus::kFile));
+  }
   return status;
 }
 

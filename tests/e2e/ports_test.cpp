@@ -66,8 +66,7 @@ TEST_F(Ports, ProbesEveryPortAndSaysWhoAnswers) {
   const std::string node = machine.Node();
   EXPECT_EQ(result.out,
             "/dev/ttyUSB0: ftdi_sio, USB 0403:6015; may be opened\n"
-            "  cannot be used: " +
-                node + " (" + node + ") is not a serial port: device unavailable (error 68)\n" +
+            "  cannot be used: cannot open: not a serial port\n" +
                 b130 +
                 ": given with -p\n"
                 "  board ZEV130 V2.00: model 130, switches right\n" +
@@ -79,7 +78,8 @@ TEST_F(Ports, ProbesEveryPortAndSaysWhoAnswers) {
                 "  board ZEV130 V2.00: model 130, switches in a wrong position\n" +
                 silent.Path() +
                 ": given with -p\n"
-                "  no board: time-out: no reply while awaiting the answer to a command\n");
+                "  no board: no reply to S within 1 s: is the board powered and its cable "
+                "connected?\n");
   EXPECT_EQ(result.err, "");
 }
 

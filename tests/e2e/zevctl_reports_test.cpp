@@ -191,7 +191,11 @@ TEST(ZevctlVerify, AMachMismatchNamesEveryCell) {
   const std::string port = bench.Board({"--mach", (bench.work.Path() / "values.bin").string()});
   const CtlResult result = bench.Run({"-q", "--diff", "-", "-p", port, "verify", "mach", "P.MAC"});
   ASSERT_TRUE(Ended(result, 1));
-  EXPECT_EQ(result.out, "0000 3 4\n04B7 4 5\n1127 4 5\n");
+  // The differences, then the board's result line, which every run has.
+  EXPECT_EQ(result.out,
+            "0000 3 4\n04B7 4 5\n1127 4 5\n"
+            "failed verification_mismatch: verification: 3 cells differ, from 0 to 4391; cell 0 "
+            "is 4, expected 3\n");
   EXPECT_EQ(result.err,
             port + ": verification: 3 cells differ, from 0 to 4391; cell 0 is 4, expected 3\n");
   ASSERT_TRUE(Ended(bench.Run({"-q", "-p", port, "blank", "mach"}), 1));  // not blank, answered

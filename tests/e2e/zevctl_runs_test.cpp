@@ -52,9 +52,15 @@ TEST(ZevctlStatus, EachFailureHasItsStatus) {
        {"-p", board, "-p", echo, "read", "epr1", "X.BIN"},
        2,
        "writes one file: give one port"},
-      {"no such file", {"-p", board, "program", "epr2", "NONE.BIN"}, 3, "file not found"},
+      {"no such file",
+       {"-p", board, "program", "epr2", "NONE.BIN"},
+       3,
+       "NONE.BIN: No such file or directory"},
       {"a malformed file", {"-p", board, "program", "epr2", "BAD.HEX"}, 3, "line 1:"},
-      {"no such port", {"-p", "/nonexistent/tty", "identify"}, 4, "port: "},
+      {"no such port",
+       {"-p", "/nonexistent/tty", "identify"},
+       4,
+       "/nonexistent/tty: cannot open: No such file or directory"},
       {"a wrong echo", {"-p", echo, "blank", "epr1"}, 4, "wrong echo: sent V, received X"},
   };
   for (const Case& c : kCases) {
@@ -62,8 +68,12 @@ TEST(ZevctlStatus, EachFailureHasItsStatus) {
     const CtlResult result = bench.Run(c.args);
     ASSERT_TRUE(Ended(result, c.status));
     EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
-    if (c.status != 0) {
+    // A failure of a board has its line on standard output too; a usage
+    // error of the command line reaches no board.
+    if (c.status == 2) {
       EXPECT_EQ(result.out, "");
+    } else if (c.status != 0) {
+      EXPECT_EQ(result.out.substr(0, 7), "failed ") << result.out;
     }
   }
   EXPECT_EQ(bench.work.Names(), (std::vector<std::string>{"BAD.HEX"}));
@@ -92,7 +102,9 @@ TEST(ZevctlStatus, ASilentBoardEndsWithinTheTimeOut) {
   const std::string port = bench.Board({"--silent-after", "L1"});
   const CtlResult result = bench.Run({"-q", "-t", "2", "-p", port, "read", "epr1", "E.BIN"});
   ASSERT_TRUE(Ended(result, 4));
-  EXPECT_EQ(result.err, port + ": time-out: no reply while awaiting a reply\n");
+  EXPECT_EQ(result.err, port +
+                            ": no reply within 2 s while awaiting a reply: is the board powered "
+                            "and its cable connected?\n");
   EXPECT_GE(result.took, Millis(2000));
   EXPECT_LT(result.took, Millis(3000));
   EXPECT_EQ(bench.work.Names(), std::vector<std::string>{});
@@ -110,7 +122,8 @@ TEST(ZevctlStatus, AStopSignalDuringAReadingLeavesNoFile) {
     run.Signal(signal);
     const CtlResult result = run.Finish(Millis(5000));
     ASSERT_TRUE(Ended(result, 128 + signal));
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, std::string("failed signal: stopped: ") +
+                              (signal == SIGTERM ? "SIGTERM" : "SIGINT") + "\n");
     EXPECT_EQ(bench.work.Names(), std::vector<std::string>{});
   }
 }
@@ -161,7 +174,8 @@ TEST(ZevctlOutput, JsonIsOneObjectPerBoard) {
   EXPECT_EQ(second["port"], programmed);
   EXPECT_EQ(second["result"], "not_blank");
   EXPECT_EQ(second["detail"], "not blank, programmed at 0000");
-  EXPECT_EQ(result.err, programmed + ": blank check: not blank, programmed at 0000\n");
+  EXPECT_EQ(result.err, programmed + ": blank check: not blank, programmed at 0000\n" +
+                            "2 boards: 1 ok, 1 not_blank (" + programmed + ")\n");
 }
 
 TEST(ZevctlOutput, TheLogHasOneRecordPerOperation) {
@@ -181,7 +195,7 @@ TEST(ZevctlOutput, TheLogHasOneRecordPerOperation) {
   EXPECT_EQ(record["port"], port);
   EXPECT_EQ(record["board"], "ZEV130 V2.00");
   EXPECT_EQ(record["command"], "program epr2");
-  EXPECT_EQ(record["file"], "ABC.BIN");
+  EXPECT_EQ(record["file"], (bench.work.Path() / "ABC.BIN").string());
   // The digest of "abc" in the SHA-256 standard's first example.
   EXPECT_EQ(record["sha256"], "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(record["image_size"], 3);
@@ -235,8 +249,9 @@ TEST(ZevctlBoards, EveryBoardRunsAndTheHighestStatusCounts) {
       bench.Run({"-q", "-p", a, "-p", b, "-p", c, "program", "epr2", "IMAGE.BIN"});
   ASSERT_TRUE(Ended(result, 1));
   const std::string line = "EPR2 programmed: 27C64, 8192 bytes, checksum F000\n";
-  EXPECT_EQ(result.out, a + ": " + line + c + ": " + line);
-  EXPECT_EQ(result.err, b + ": blank check: not blank\n");
+  EXPECT_EQ(result.out,
+            a + ": " + line + b + ": failed not_blank: blank check: not blank\n" + c + ": " + line);
+  EXPECT_EQ(result.err, b + ": blank check: not blank\n3 boards: 2 ok, 1 not_blank (" + b + ")\n");
   for (const std::string& port : {a, c}) {
     ASSERT_TRUE(Ended(bench.Run({"-q", "-p", port, "read", "epr2", "back.bin"}), 0));
     EXPECT_TRUE(SameBytes(bench.work.Read("back.bin"), PatternEprom(8192)));

@@ -38,7 +38,8 @@ TEST_P(Zevctl, IdentifiesTheBoardAndRefusesAWrongSwitch) {
   const std::string wrong = bench.Board({"--switch-wrong"});
   const CtlResult refused = bench.Run({"-p", wrong, "identify"});
   ASSERT_TRUE(Ended(refused, 5));
-  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.out,
+            "failed wrong_switch: switch: the board's switches are in a wrong position\n");
   EXPECT_EQ(refused.err, wrong + ": switch: the board's switches are in a wrong position\n");
 }
 
@@ -74,9 +75,11 @@ TEST_P(Zevctl, BlankChecksEachDevice) {
     std::string err;
   };
   const Case kCases[] = {
-      {"epr1", 1, "", port + ": blank check: not blank, programmed at 0000\n"},
+      {"epr1", 1, "failed not_blank: blank check: not blank, programmed at 0000\n",
+       port + ": blank check: not blank, programmed at 0000\n"},
       {"epr2", 0, "EPR2 blank: 27C256\n", ""},
-      {"mach", 1, "", port + ": blank check: not blank\n"},
+      {"mach", 1, "failed not_blank: blank check: not blank\n",
+       port + ": blank check: not blank\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.device);

@@ -15,7 +15,7 @@ touch "$scratch/dev/ttyUSB0" "$scratch/dev/ttyACM1" "$scratch/dev/ttyS0" \
 dev=$scratch/dev
 ports="1 2 3 4 $dev/ttyUSB0 $dev/ttyACM1 $dev/serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0"
 commands="identify read blank program verify erase convert check"
-options="-h --help -V --version -p --port -t --timeout -f --format -q --quiet --json --log --force"
+options="-h --help -V --version -p --port -t --timeout -f --format -q --quiet --json --log --operator --force"
 
 # The line up to the cursor | what is offered (any order)
 cases=(

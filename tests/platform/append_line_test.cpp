@@ -1,7 +1,9 @@
 #include "platform/append_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -42,7 +44,8 @@ TEST_F(AppendLineTest, LinesOfWritersSideBySideStayWhole) {
     writers.emplace_back([&, w] {
       // Long enough that a write in pieces would show.
       const std::string line(2000, static_cast<char>('a' + w));
-      for (int i = 0; i < kLines; ++i) AppendLine(log.string(), line);
+      AppendLog writer(log.string());
+      for (int i = 0; i < kLines; ++i) writer.Append(line);
     });
   }
   writers.clear();
@@ -55,12 +58,33 @@ TEST_F(AppendLineTest, LinesOfWritersSideBySideStayWhole) {
 }
 
 TEST_F(AppendLineTest, AFileThatCannotBeOpenedIsAFileError) {
-  EXPECT_THROW(AppendLine((dir_ / "none" / "run.log").string(), "x"), RuntimeFailure);
+  EXPECT_THROW(AppendLog((dir_ / "none" / "run.log").string()), RuntimeFailure);
   try {
-    AppendLine((dir_ / "none" / "run.log").string(), "x");
+    AppendLog((dir_ / "none" / "run.log").string());
   } catch (const RuntimeFailure& failure) {
     EXPECT_EQ(failure.Number(), ErrorNumber::kFileNotFound);
+    EXPECT_EQ(failure.Reason(), "No such file or directory");
   }
+}
+
+// A FIFO that nobody reads fails at the opening instead of holding it for
+// ever; one with a reader takes the lines.
+TEST_F(AppendLineTest, AFifoWithoutAReaderFailsAtOnce) {
+  const fs::path fifo = dir_ / "log.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  try {
+    AppendLog log(fifo.string());
+    ADD_FAILURE() << "opened";
+  } catch (const RuntimeFailure& failure) {
+    EXPECT_EQ(failure.Reason(), "no program reads it");
+  }
+  UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  ASSERT_TRUE(reader.Valid());
+  AppendLog log(fifo.string());
+  log.Append("one");
+  char text[16] = {};
+  EXPECT_EQ(::read(reader.Get(), text, sizeof text), 4);
+  EXPECT_STREQ(text, "one\n");
 }
 
 }  // namespace

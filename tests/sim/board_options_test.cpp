@@ -124,6 +124,16 @@ TEST(BoardOptions, EachOptionSetsItsField) {
        [](const BoardOptions& o) { return o.config.faults.typeCharacter == 'X'; }},
       {{"--mach-out-of-range", "16"},
        [](const BoardOptions& o) { return o.config.faults.machOutOfRangeValue == 16; }},
+      {{"--identity", "\\x1b]0;PWNED\\x07AB"},
+       [](const BoardOptions& o) {
+         return o.config.faults.identity ==
+                "\x1b]0;PWNED\x07"
+                "AB";
+       }},
+      {{"--noise-flip", "2000", "--noise-insert", "3"},
+       [](const BoardOptions& o) {
+         return o.config.faults.flipEvery == 2000 && o.config.faults.insertEvery == 3;
+       }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -171,6 +181,9 @@ TEST(BoardOptions, BadInputGivesOneClearLine) {
       {{"--type-character", ""}, "--type-character: expected one character, got ''"},
       {{"--mach-out-of-range", "15"},
        "--mach-out-of-range: expected a whole number from 16 to 255, got '15'"},
+      {{"--identity", "ZEV\\x4"},
+       "--identity: expected two hexadecimal digits after \\x in 'ZEV\\x4'"},
+      {{"--noise-flip", "0"}, "--noise-flip: expected a whole number from 1 to 1000000, got '0'"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -42,6 +42,39 @@ TEST(BoardIdentify, AnswersAckIdentityAndSwitch) {
   }
 }
 
+// The faults of a noisy line, counted from the board's first byte: the
+// answer to "S" is bytes 1 to 14; every 4th flipped turns V, blank and 0
+// (bytes 4, 8, 12) into W, ! and 1.
+TEST(BoardNoise, FlipsAndAddsBytesWhereTold) {
+  struct Case {
+    const char* name;
+    int flipEvery;
+    int insertEvery;
+    std::optional<std::string> identity;
+    std::string answer;
+  };
+  const Case kCases[] = {
+      {"flip", 4, 0, std::nullopt, "SZEW130!V2.101"},
+      {"insert", 0, 13, std::nullopt,
+       "SZEV130 V2.00\x55"
+       "1"},
+      {"identity", 0, 0,
+       "\x1b]0;PWNED\x07"
+       "AB",
+       "S\x1b]0;PWNED\x07"
+       "AB1"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    BoardConfig config;
+    config.faults.flipEvery = c.flipEvery;
+    config.faults.insertEvery = c.insertEvery;
+    config.faults.identity = c.identity;
+    Host host(config);
+    EXPECT_EQ(host.Send("S"), c.answer);
+  }
+}
+
 TEST(BoardIdle, IgnoresNoiseAndAnswersTheLinkCheck) {
   Host host;
   const std::string noise("xyz\0\xFF\r\nOGN!12", 13);

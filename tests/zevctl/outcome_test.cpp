@@ -18,10 +18,14 @@ TEST(FromEngine, EachFailureHasItsStatusNameAndDetail) {
     const char* line;  // what: detail
   };
   const Case kCases[] = {
+      {{.kind = FailureKind::kNoReply, .step = Step::kCommand, .command = 'S'},
+       ExitStatus::kLink,
+       "no_reply",
+       "no reply to S within 5 s: is the board powered and its cable connected?"},
       {{.kind = FailureKind::kNoReply, .step = Step::kData},
        ExitStatus::kLink,
        "no_reply",
-       "time-out: no reply while awaiting data"},
+       "no reply within 5 s while awaiting data: is the board powered and its cable connected?"},
       {{.kind = FailureKind::kWrongEcho, .command = 'V', .received = "\x05"},
        ExitStatus::kLink,
        "wrong_echo",
@@ -82,17 +86,25 @@ TEST(FromEngine, EachFailureHasItsStatusNameAndDetail) {
        ExitStatus::kDeviceSaidNo,
        "final_checksum_differs",
        "final checksum: the board reports 16D9, not the image's sum"},
+      // The port is named once, at the front of the line: the reason alone.
+      {{.kind = FailureKind::kLineError,
+        .error = ErrorNumber::kDeviceIoError,
+        .detail = "COM2",
+        .reason = "connection lost"},
+       ExitStatus::kLink,
+       "line_error",
+       "line: connection lost"},
       {{.kind = FailureKind::kLineError, .error = ErrorNumber::kDeviceIoError, .detail = "COM2"},
        ExitStatus::kLink,
        "line_error",
-       "line: COM2: device input/output error"},
+       "line: device input/output error"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.result);
-    const Refusal refusal = FromEngine(c.failure);
+    const Refusal refusal = FromEngine(c.failure, 5 * kMicrosPerSecond);
     EXPECT_EQ(refusal.status, c.status);
     EXPECT_EQ(refusal.result, c.result);
-    EXPECT_EQ(refusal.what + ": " + refusal.detail, c.line);
+    EXPECT_EQ(FailureText(refusal.what, refusal.detail), c.line);
   }
 }
 
@@ -104,6 +116,40 @@ TEST(FromPort, AnyPortThatWillNotOpenIsALinkError) {
   }
   EXPECT_EQ(FromFile(RuntimeFailure(ErrorNumber::kFileNotFound, "A.BIN")).status,
             ExitStatus::kFile);
+}
+
+// The port once, what failed and the system's reason; never the console's
+// error numbers.
+TEST(FromPort, TheMessagesOfACommandLine) {
+  struct Case {
+    RuntimeFailure failure;
+    bool port;
+    const char* line;
+  };
+  const Case kCases[] = {
+      {RuntimeFailure(ErrorNumber::kDeviceUnavailable, "./nope.tty (./nope.tty)",
+                      "No such file or directory"),
+       true, "./nope.tty: cannot open: No such file or directory"},
+      {RuntimeFailure(ErrorNumber::kDeviceUnavailable, "./nope.tty (./nope.tty)"), true,
+       "./nope.tty: cannot open: device unavailable"},
+      {RuntimeFailure(ErrorNumber::kDiskFull, "E.BIN", "No space left on device"), false,
+       "./nope.tty: E.BIN: No space left on device"},
+  };
+  for (const Case& c : kCases) {
+    const Refusal refusal = c.port ? FromPort(c.failure) : FromFile(c.failure);
+    Outcome outcome;
+    outcome.what = refusal.what;
+    outcome.detail = refusal.detail;
+    const std::string line = FailureLine("./nope.tty", outcome);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(line.find("(error"), std::string::npos);
+  }
+}
+
+TEST(Escaped, BytesOutsidePrintableAsciiAreWrittenAsTheirCodes) {
+  EXPECT_EQ(Escaped(std::string("\x1b]0;PWNED\x07 ok~\x7f\xff\0", 17)),
+            "\\x1B]0;PWNED\\x07 ok~\\x7F\\xFF\\x00");
+  EXPECT_EQ(Escaped("ZEV130 V2.00"), "ZEV130 V2.00");
 }
 
 TEST(FailureLine, NamesTheBoardWhatFailedAndTheDetail) {

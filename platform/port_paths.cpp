@@ -1,0 +1,43 @@
+#include "platform/port_paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/error_number.h"
+#include "platform/named_port.h"
+#include "platform/port_name.h"
+
+namespace zev {
+
+namespace fs = std::filesystem;
+
+PortPaths PathsOfPort(const std::string& name, const std::string& byIdDirectory) {
+  const std::string given = PortDevice(name);
+  PortPaths paths{given, std::nullopt};
+  try {
+    if (ParsePortName(given).kind != PortName::Kind::kDevice) return paths;
+  } catch (const RuntimeFailure&) {
+    return paths;
+  }
+  std::error_code error;
+  const fs::path device = fs::canonical(given, error);
+  if (error) return paths;
+  paths.device = device.string();
+  const fs::path directory(byIdDirectory);
+  if (fs::path(given).parent_path() == directory) {
+    paths.byId = given;
+    return paths;
+  }
+  // A handful of adapters at most; entries that lead nowhere are skipped.
+  for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code ignored;
+    if (fs::canonical(entry->path(), ignored) == device && !ignored) {
+      paths.byId = entry->path().string();
+      return paths;
+    }
+  }
+  return paths;
+}
+
+}  // namespace zev
