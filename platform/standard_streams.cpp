@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/error_number.h"
@@ -11,11 +12,12 @@ namespace zev {
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-std::string ReadStandardInput() {
+std::string ReadStandardInput(std::size_t limit) {
   std::string bytes;
   char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+  while (bytes.size() <= limit) {
+    const std::size_t wanted = std::min(sizeof chunk, limit + 1 - bytes.size());
+    const ssize_t got = ::read(STDIN_FILENO, chunk, wanted);
     if (got == 0) return bytes;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -23,6 +25,7 @@ std::string ReadStandardInput() {
     }
     bytes.append(chunk, static_cast<std::size_t>(got));
   }
+  return bytes;
 }
 
 void WriteStandardOutput(std::string_view bytes) {

@@ -91,7 +91,7 @@ void Read(const Request& request, const Input& input, engine::Session& session, 
   watch.Begin({.operation = request.words, .unit = "bytes", .blockUnits = kEpromReadBlockSize});
   const engine::EpromReading reading =
       Succeeded(engine::ReadEprom(session, SocketOf(request.device), watch));
-  Save(output, EncodeEpromImage(reading.bytes, input.format), outcome);
+  Save(output, EncodeEpromImage(reading.bytes, input.format, request.base.value_or(0)), outcome);
   outcome.checksum = reading.checksum;
   outcome.summary = device + " read: " + std::string(reading.type->name) + ", " +
                     std::to_string(reading.bytes.size()) + " bytes, checksum " + reading.checksum;
@@ -244,6 +244,9 @@ Outcome RunOnBoard(const Request& request, const std::string& port, const Input&
     const auto identified = engine::Identify(session, watch);
     outcome.identity = watch.Identity();
     const BoardModel model = Succeeded(identified).model;
+    if (request.protect && model == BoardModel::k130) {
+      throw Refused{{ExitStatus::kUsage, "usage", "usage", kNoProtection}};
+    }
     switch (request.command) {
       case Command::kIdentify:
         outcome.summary = outcome.identity + ": model " + ModelName(model) + ", switches right";

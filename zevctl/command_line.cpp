@@ -5,6 +5,9 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <string_view>
+
+#include "device/eprom_types.h"
 
 namespace zev::ctl {
 
@@ -27,7 +30,9 @@ constexpr const char* kFooter =
     "                                  the console's conversion; no board when --model is given\n"
     "  check JED [--model 130|131]     the JEDEC checks, one line each\n"
     "\n"
-    "FILE '-' is standard input or output (raw binary unless --format says otherwise).\n"
+    "FILE '-' is standard input (read as its content shows unless --format says) or output\n"
+    "(raw binary unless --format says otherwise). --base ADDR: the address of a HEX or\n"
+    "S-record file that lands on the EPROM's first byte (program, verify, read).\n"
     "Extensions: .bin raw; .hex .ihx Intel HEX; .s19 .s28 .s37 .srec .mot S-record; .mac; .jed.\n"
     "Port n (1 to 4) is the port named by $ZEV_COM<n>, else /dev/ttyS<n-1>; any other\n"
     "PORT is a device path, tcp:HOST:PORT (raw bytes; the line's settings are the\n"
@@ -56,6 +61,31 @@ std::vector<std::string> Names(const std::map<std::string, engine::Device>& devi
   return names;
 }
 
+// The highest address whose window of the largest EPROM stays below 4 GiB,
+// where Intel HEX and S-record addresses end.
+constexpr std::uint64_t kHighestBase = (std::uint64_t{1} << 32) - kLargestEpromSize;
+
+// Hexadecimal after "0x", else decimal.
+std::optional<std::uint64_t> Address(std::string_view text) {
+  unsigned radix = 10;
+  if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+    radix = 16;
+  }
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    unsigned digit = radix;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    if (radix == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    if (radix == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    if (digit >= radix) return std::nullopt;
+    value = value * radix + digit;
+  }
+  if (value > kHighestBase) return std::nullopt;
+  return value;
+}
+
 // The values the command line gives, before they become a request.
 struct Given {
   std::vector<std::string> ports;
@@ -70,7 +100,22 @@ struct Given {
   std::string device;
   std::string file;
   std::string image;
+  std::string base;
 };
+
+void AddBase(CLI::App* command, Given& given) {
+  const CLI::Validator address(
+      [](const std::string& text) {
+        return Address(text) ? std::string()
+                             : "hexadecimal after 0x or decimal, at most 0xFFFF8000: " + text;
+      },
+      "ADDR");
+  command
+      ->add_option("--base", given.base,
+                   "the address of a HEX or S-record file at the EPROM's first byte (default 0)")
+      ->type_name("ADDR")
+      ->check(address);
+}
 
 CLI::App* DeviceCommand(CLI::App& app, const char* name, const char* help, Given& given,
                         std::initializer_list<engine::Device> devices, bool withFile) {
@@ -131,9 +176,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   app.add_subcommand("identify", "board model and version, switch position")
       ->group("")
       ->callback(chosen(Command::kIdentify, "identify"));
-  DeviceCommand(app, "read", "the device to FILE", given,
-                {Device::kEpr1, Device::kEpr2, Device::kMach}, true)
-      ->callback(chosen(Command::kRead, "read"));
+  CLI::App* read = DeviceCommand(app, "read", "the device to FILE", given,
+                                 {Device::kEpr1, Device::kEpr2, Device::kMach}, true);
+  read->callback(chosen(Command::kRead, "read"));
+  AddBase(read, given);
   DeviceCommand(app, "blank", "blank check", given, {Device::kEpr1, Device::kEpr2, Device::kMach},
                 false)
       ->callback(chosen(Command::kBlank, "blank"));
@@ -141,9 +187,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                                     {Device::kEpr2, Device::kMach}, true);
   program->callback(chosen(Command::kProgram, "program"));
   program->add_flag("--protect", given.protect, "MACH: set the device's protection (131 board)");
-  DeviceCommand(app, "verify", "read the device and compare it with FILE", given,
-                {Device::kEpr1, Device::kEpr2, Device::kMach}, true)
-      ->callback(chosen(Command::kVerify, "verify"));
+  AddBase(program, given);
+  CLI::App* verify = DeviceCommand(app, "verify", "read the device and compare it with FILE", given,
+                                   {Device::kEpr1, Device::kEpr2, Device::kMach}, true);
+  verify->callback(chosen(Command::kVerify, "verify"));
+  AddBase(verify, given);
   DeviceCommand(app, "erase", "erase the MACH", given, {Device::kMach}, false)
       ->callback(chosen(Command::kErase, "erase"));
   CLI::App* convert = app.add_subcommand("convert", "a JEDEC file to a .MAC image")->group("");
@@ -188,6 +236,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   request.force = given.force;
   request.protect = given.protect;
   if (!given.model.empty()) request.model = kModels.at(given.model);
+  if (!given.base.empty()) request.base = Address(given.base);
+
+  if (request.protect && request.model == engine::BoardModel::k130) {
+    result.status = kUsageStatus;
+    result.err = std::string("zevctl: ") + kNoProtection + "\n";
+    return result;
+  }
 
   // One file cannot take the contents of several boards.
   const bool writesOne = request.command == Command::kRead || request.command == Command::kConvert;

@@ -152,6 +152,7 @@ int Run(const Request& request) {
   std::unique_ptr<OutputFile> output;
   try {
     input = PrepareInput(request);
+    if (input.warning) WriteError(*input.warning + "\n");
     if (request.command == Command::kRead || request.command == Command::kConvert) {
       output = CreateImageFile(OutputName(request));
     }

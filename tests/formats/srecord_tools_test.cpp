@@ -195,7 +195,8 @@ TEST_F(SrecordTools, AFileForALargerEpromIsRefused) {
     const ReadResult read = intel ? ReadIntelHex(text, 16384) : ReadSRecord(text, 16384);
     const auto* error = std::get_if<FormatError>(&read);
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(*error, (FormatError{1026, FormatFault::kBeyondEprom})) << Describe(*error);
+    EXPECT_EQ(*error, (FormatError{1026, FormatFault::kBeyondEprom, {{0, 0x7FFF}}}))
+        << Describe(*error);
   }
 }
 

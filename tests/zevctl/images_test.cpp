@@ -22,11 +22,11 @@ std::optional<Refusal> RefusalOf(Call&& call) {
   return std::nullopt;
 }
 
-TEST(FormatOf, TheExtensionFirstThenTheOptionThenRaw) {
+TEST(FormatOf, TheExtensionFirstThenTheOption) {
   struct Case {
     const char* file;
     std::optional<ImageFormat> given;
-    ImageFormat format;
+    std::optional<ImageFormat> format;
   };
   const Case kCases[] = {
       {"a.bin", std::nullopt, ImageFormat::kRaw},
@@ -40,8 +40,8 @@ TEST(FormatOf, TheExtensionFirstThenTheOptionThenRaw) {
       {"TEST.MAC", std::nullopt, ImageFormat::kMac},
       {"test.jed", std::nullopt, ImageFormat::kJedec},
       {"image.rom", ImageFormat::kIntelHex, ImageFormat::kIntelHex},
-      {"image", std::nullopt, ImageFormat::kRaw},
-      {"-", std::nullopt, ImageFormat::kRaw},
+      {"image", std::nullopt, std::nullopt},
+      {"-", std::nullopt, std::nullopt},
       {"-", ImageFormat::kSRecord, ImageFormat::kSRecord},
   };
   for (const Case& c : kCases) {
@@ -53,7 +53,7 @@ TEST(FormatOf, TheExtensionFirstThenTheOptionThenRaw) {
 TEST(EpromImage, TextFormatsGiveTheLargestEpromsBytes) {
   // 3 bytes at 0010, record checksum 0x100 - (3 + 0x10 + 1 + 2 + 3) = 0xE7.
   const std::string hex = ":03001000010203E7\n:00000001FF\n";
-  const std::string image = DecodeEpromImage(hex, ImageFormat::kIntelHex);
+  const std::string image = DecodeEpromImage(hex, ImageFormat::kIntelHex, 0, "a.hex").bytes;
   ASSERT_EQ(image.size(), 32768u);
   EXPECT_EQ(image.substr(0x10, 3), "\x01\x02\x03");
   EXPECT_EQ(image.substr(0, 0x10), std::string(0x10, '\xFF'));
@@ -65,20 +65,21 @@ TEST(EpromImage, TextFormatsGiveTheLargestEpromsBytes) {
        {ImageFormat::kRaw, ImageFormat::kIntelHex, ImageFormat::kSRecord}) {
     std::string expected(bytes);
     if (format != ImageFormat::kRaw) expected.resize(32768, '\xFF');
-    EXPECT_EQ(DecodeEpromImage(EncodeEpromImage(bytes, format), format), expected);
+    EXPECT_EQ(DecodeEpromImage(EncodeEpromImage(bytes, format, 0), format, 0, "f").bytes, expected);
   }
 }
 
 TEST(EpromImage, MalformedTextIsAFileErrorAndJedecAUsageError) {
   const auto malformed =
-      RefusalOf([] { DecodeEpromImage(":0100000001FF\n", ImageFormat::kIntelHex); });
+      RefusalOf([] { DecodeEpromImage(":0100000001FF\n", ImageFormat::kIntelHex, 0, "a.hex"); });
   ASSERT_TRUE(malformed.has_value());
   EXPECT_EQ(malformed->status, ExitStatus::kFile);
   EXPECT_EQ(malformed->detail.substr(0, 7), "line 1:");
-  const auto jedec = RefusalOf([] { DecodeEpromImage("L00000 1*", ImageFormat::kJedec); });
+  const auto jedec =
+      RefusalOf([] { DecodeEpromImage("L00000 1*", ImageFormat::kJedec, 0, "a.jed"); });
   ASSERT_TRUE(jedec.has_value());
   EXPECT_EQ(jedec->status, ExitStatus::kUsage);
-  EXPECT_TRUE(RefusalOf([] { EncodeEpromImage("x", ImageFormat::kJedec); }).has_value());
+  EXPECT_TRUE(RefusalOf([] { EncodeEpromImage("x", ImageFormat::kJedec, 0); }).has_value());
 }
 
 TEST(MachImage, AMacFileLoadsOnlyForItsModel) {
