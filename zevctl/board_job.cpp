@@ -180,23 +180,11 @@ void Convert(const Request& request, const Input& input, BoardModel model, Outpu
                     std::to_string(conversion.mac.size()) + " bytes";
 }
 
-void Check(const Request& request, const Input& input, Outcome& outcome) {
-  // Without a model, the one the file names, if it names one of the two.
-  BoardModel model = request.model.value_or(BoardModel::k130);
-  std::vector<JedecCheck> checks = ConvertJedecFile(input.bytes, model, false).checks;
-  if (!request.model) {
-    const auto device = std::find_if(checks.begin(), checks.end(), [](const JedecCheck& c) {
-      return c.kind == JedecCheckKind::kDevice;
-    });
-    if (device != checks.end() && !device->passed) {
-      std::vector<JedecCheck> as131 = ConvertJedecFile(input.bytes, BoardModel::k131, false).checks;
-      if (std::any_of(as131.begin(), as131.end(), [](const JedecCheck& c) {
-            return c.kind == JedecCheckKind::kDevice && c.passed;
-          })) {
-        checks = std::move(as131);
-      }
-    }
-  }
+// The device is compared with --model, else with the board that answered.
+void Check(const Request& request, const Input& input, std::optional<BoardModel> board,
+           Outcome& outcome) {
+  const std::vector<JedecCheck> checks =
+      CheckJedecFile(input.bytes, request.model ? request.model : board);
   for (const JedecCheck& check : checks) {
     if (!outcome.summary.empty()) outcome.summary += "\n";
     outcome.summary += CheckLine(check);
@@ -228,6 +216,26 @@ void Describe(const Input& input, Outcome& outcome) {
       input.eprom.empty() ? input.bytes.size() : EpromImageSize(input.eprom, input.format);
 }
 
+// The port opened and the board identified: its model.
+BoardModel Identified(const std::string& port, engine::Session& session, BoardWatch& watch,
+                      Outcome& outcome) {
+  try {
+    session.Link().Open(port);
+  } catch (const RuntimeFailure& failure) {
+    throw Refused{FromPort(failure)};
+  }
+  watch.Begin({.operation = "identify"});
+  const auto identified = engine::Identify(session, watch);
+  outcome.identity = watch.Identity();
+  return Succeeded(identified).model;
+}
+
+bool Protects(const Request& request) {
+  return request.protect &&
+         (request.command == Command::kConvert ||
+          (request.command == Command::kProgram && request.device == Device::kMach));
+}
+
 }  // namespace
 
 Outcome RunOnBoard(const Request& request, const std::string& port, const Input& input,
@@ -235,16 +243,19 @@ Outcome RunOnBoard(const Request& request, const std::string& port, const Input&
   Outcome outcome;
   Describe(input, outcome);
   try {
-    try {
-      session.Link().Open(port);
-    } catch (const RuntimeFailure& failure) {
-      throw Refused{FromPort(failure)};
+    if (request.command == Command::kCheck) {
+      // A board that does not answer leaves the device uncompared.
+      std::optional<BoardModel> board;
+      try {
+        board = Identified(port, session, watch, outcome);
+      } catch (const Refused&) {
+        outcome.identity.clear();
+      }
+      Check(request, input, board, outcome);
+      return outcome;
     }
-    watch.Begin({.operation = "identify"});
-    const auto identified = engine::Identify(session, watch);
-    outcome.identity = watch.Identity();
-    const BoardModel model = Succeeded(identified).model;
-    if (request.protect && model == BoardModel::k130) {
+    const BoardModel model = Identified(port, session, watch, outcome);
+    if (Protects(request) && model == BoardModel::k130) {
       throw Refused{{ExitStatus::kUsage, "usage", "usage", kNoProtection}};
     }
     switch (request.command) {
@@ -276,7 +287,6 @@ Outcome RunOnBoard(const Request& request, const std::string& port, const Input&
         Convert(request, input, model, *output, outcome);
         break;
       case Command::kCheck:
-        Check(request, input, outcome);
         break;
     }
   } catch (const Refused& refused) {
@@ -290,7 +300,7 @@ Outcome RunWithoutBoard(const Request& request, const Input& input, OutputFile* 
   Describe(input, outcome);
   try {
     if (request.command == Command::kCheck) {
-      Check(request, input, outcome);
+      Check(request, input, std::nullopt, outcome);
     } else {
       Convert(request, input, *request.model, *output, outcome);
     }

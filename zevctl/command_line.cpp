@@ -28,7 +28,8 @@ constexpr const char* kFooter =
     "  erase mach                      erase the MACH\n"
     "  convert JED [MAC] [--model 130|131] [--protect]\n"
     "                                  the console's conversion; no board when --model is given\n"
-    "  check JED [--model 130|131]     the JEDEC checks, one line each\n"
+    "  check JED [--model 130|131]     the JEDEC checks, one line each; the device against\n"
+    "                                  --model, else the board's when one answers\n"
     "\n"
     "FILE '-' is standard input (read as its content shows unless --format says) or output\n"
     "(raw binary unless --format says otherwise). --base ADDR: the address of a HEX or\n"
@@ -131,8 +132,11 @@ CLI::App* DeviceCommand(CLI::App& app, const char* name, const char* help, Given
 }  // namespace
 
 bool NeedsBoard(const Request& request) {
-  if (request.command == Command::kCheck) return false;
-  return !(request.command == Command::kConvert && request.model);
+  // Without --model, convert and check take the board's.
+  if (request.command == Command::kConvert || request.command == Command::kCheck) {
+    return !request.model;
+  }
+  return true;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {

@@ -131,11 +131,53 @@ TEST(MachImage, AReadingIsWrittenInTheModelsLayout) {
   EXPECT_EQ(mac131.substr(8), std::string(8184, '\x00'));
 }
 
-TEST(CheckLine, TheVerdictWithWhatTheFileSaysAndWhatWasComputed) {
-  EXPECT_EQ(CheckLine({JedecCheckKind::kFuseChecksum, "1234", "5678", false}),
-            "fuse checksum: FAILED, file says 1234, computed 5678");
-  EXPECT_EQ(CheckLine({JedecCheckKind::kFuseCount, "", "15552", true}),
-            "fuse count: ok, file says nothing, computed 15552");
+TEST(CheckLine, ComputedForSumsExpectedForWhatTheDeviceNeeds) {
+  using K = JedecCheckKind;
+  struct Case {
+    JedecCheck check;
+    std::string line;
+  };
+  const Case kCases[] = {
+      {{K::kFuseChecksum, "1234", "5678", false},
+       "fuse checksum: FAILED, file says 1234, computed 5678"},
+      {{K::kTransmissionChecksum, "not given", "no STX ... ETX to sum", false},
+       "transmission checksum: FAILED, no STX ... ETX to sum"},
+      {{K::kFuseCount, "not given", "15552", true},
+       "fuse count: ok, not in the file, expected 15552"},
+      {{K::kFuseCount, "7724", "15552", false},
+       "fuse count: FAILED, file says 7724, expected 15552"},
+      {{K::kDevice, "MACH111 PLCC44", "MACH131", false},
+       "device: FAILED, file says MACH111 PLCC44, expected MACH131"},
+      {{K::kDevice, "MACH131", "", true}, "device: not compared (no board and no --model)"},
+      {{K::kFrame, "no STX", "an STX, then an ETX", false},
+       "STX ... ETX frame: FAILED, no STX, expected an STX, then an ETX"},
+      {{K::kFuseLines, "fuse line 304, column 43 gives 0", "1 (fuse 15551)", false},
+       "fuse lines: FAILED, fuse line 304, column 43 gives 0, expected 1 (fuse 15551)"},
+      {{K::kFuseLines, "304 fuse lines", "fuses 0 to 15551 in place", true},
+       "fuse lines: ok, 304 fuse lines, fuses 0 to 15551 in place"},
+      // A value as long as a file may write it is cut.
+      {{K::kFuseChecksum, std::string(100, '7'), "5678", false},
+       "fuse checksum: FAILED, file says 777777777777777777777..., computed 5678"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(CheckLine(c.check), c.line);
+    EXPECT_LE(CheckLine(c.check).size(), 80u);
+  }
+}
+
+TEST(MachImage, ForceNeverPassesAnotherDevice) {
+  using K = JedecCheckKind;
+  const std::vector<JedecCheck> otherDevice = {{K::kDevice, "MACH131", "MACH130", false}};
+  const auto refused = RefusalOf([&] { RequirePassed(otherDevice, true); });
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->status, ExitStatus::kFile);
+  EXPECT_EQ(refused->detail,
+            "the file is for a MACH131, not a MACH130 (--force does not pass another device)");
+  const std::vector<JedecCheck> otherSum = {{K::kDevice, "MACH130", "MACH130", true},
+                                            {K::kFuseChecksum, "1234", "5678", false}};
+  EXPECT_TRUE(RefusalOf([&] { RequirePassed(otherSum, false); }).has_value());
+  EXPECT_FALSE(RefusalOf([&] { RequirePassed(otherSum, true); }).has_value());
 }
 
 }  // namespace
