@@ -50,6 +50,107 @@ TEST(FormatOf, TheExtensionFirstThenTheOption) {
   }
 }
 
+// The extension or -f against the content: the format read, or the refusal.
+TEST(EpromFormatOf, TheContentDecidesWhereNoNameDoes) {
+  const std::string hex = ":0400000001020304F2\r\n:00000001FF\r\n";
+  const std::string srec = "S107000001020304EE\nS5030001FB\n";
+  const std::string bytes(
+      "\x7F"
+      "ELF\x01\x02\x00:",
+      8);
+  const std::string unknown = ": unknown image format (give -f bin, ihex or srec)";
+  const std::string hexInBin =
+      " looks like an Intel HEX file: name it .hex, or give -f bin to program its text as bytes";
+  const std::string srecInBin =
+      " looks like an S-record file: name it .s19, or give -f bin to program its text as bytes";
+  using F = ImageFormat;
+  struct Case {
+    const char* file;
+    std::optional<F> given;
+    std::string content;
+    std::optional<F> format;  // none: refused with `refusal`
+    std::string refusal = "";
+  };
+  const Case kCases[] = {
+      {"fw.hex", std::nullopt, hex, F::kIntelHex},
+      {"fw.s19", std::nullopt, srec, F::kSRecord},
+      {"fw.bin", std::nullopt, bytes, F::kRaw},
+      {"small.ihex", std::nullopt, hex, F::kIntelHex},
+      {"small.s", std::nullopt, srec, F::kSRecord},
+      {"small.ihex", std::nullopt, bytes, std::nullopt, "small.ihex" + unknown},
+      {"rom", F::kRaw, bytes, F::kRaw},
+      {"rom", F::kSRecord, hex, F::kSRecord},  // as told: the reading then fails
+      {"-", std::nullopt, hex, F::kIntelHex},
+      {"-", std::nullopt, srec, F::kSRecord},
+      {"-", std::nullopt, bytes, std::nullopt, "standard input" + unknown},
+      {"-", std::nullopt, "", std::nullopt, "standard input" + unknown},
+      {"-", F::kRaw, hex, F::kRaw},
+      {"text.bin", std::nullopt, hex, std::nullopt, "text.bin" + hexInBin},
+      {"text.BIN", std::nullopt, srec, std::nullopt, "text.BIN" + srecInBin},
+      {"text.bin", F::kIntelHex, hex, std::nullopt, "text.bin" + hexInBin},
+      {"text.bin", F::kRaw, hex, F::kRaw},
+      {"text.bin", std::nullopt, "", F::kRaw},
+      {"IMAGE.MAC", std::nullopt, hex, F::kMac},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.content.substr(0, 4));
+    const auto format = [&] {
+      return EpromFormatOf(FormatOf(c.file, std::nullopt), c.given, c.content, FileShown(c.file));
+    };
+    if (c.format) {
+      EXPECT_EQ(format(), *c.format);
+      continue;
+    }
+    const auto refusal = RefusalOf(format);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->status, ExitStatus::kFile);
+    EXPECT_EQ(refusal->detail, c.refusal);
+  }
+}
+
+// Without --base a file linked high is refused with the base that fits;
+// with one, its window is read.
+TEST(EpromImage, DataOutsideTheEpromNamesTheBaseThatFits) {
+  // 01 02 03 04 at 8000 and at FFFC: 04 + 80 + 01 + 02 + 03 + 04 = 8E, checksum 72;
+  // 04 + FF + FC + 0A = 209, checksum F7. AA 55 at E000: 02 + E0 + AA + 55 = 1E1, 1F.
+  // After the linear address 0001, 42 at 10000 and the four bytes at 1FFFC.
+  const std::string high = ":048000000102030472\n:04FFFC0001020304F7\n:00000001FF\n";
+  struct Case {
+    std::string text;
+    std::uint64_t base;
+    std::string detail;
+  };
+  const Case kCases[] = {
+      {high, 0, "the data spans 8000-FFFF; --base 0x8000 puts it at 0000-7FFF"},
+      {high, 0x4000, "the data spans 8000-FFFF; --base 0x8000 puts it at 0000-7FFF"},
+      {":02E00000AA551F\n:00000001FF\n", 0,
+       "the data spans E000-E001; --base 0xE000 puts it at 0000-0001"},
+      {":0400000001020304F2\n:00000001FF\n", 0x8000,
+       "the data spans 0000-0003; --base 0 puts it at 0000-0003"},
+      {":020000040001F9\n:0100000042BD\n:04FFFC0001020304F7\n:00000001FF\n", 0,
+       "the data spans 10000-1FFFF, more than the 32768 bytes of the largest EPROM"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.detail);
+    const auto refusal =
+        RefusalOf([&] { DecodeEpromImage(c.text, ImageFormat::kIntelHex, c.base, "f.hex"); });
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->status, ExitStatus::kFile);
+    EXPECT_EQ(refusal->detail, c.detail);
+  }
+  const EpromDecoding moved = DecodeEpromImage(high, ImageFormat::kIntelHex, 0x8000, "f.hex");
+  EXPECT_EQ(moved.bytes.substr(0, 4), "\x01\x02\x03\x04");
+  EXPECT_EQ(moved.bytes.substr(0x7FFC), "\x01\x02\x03\x04");
+  EXPECT_FALSE(moved.warning.has_value());
+  const EpromDecoding cut =
+      DecodeEpromImage("S107000001020304EE\n", ImageFormat::kSRecord, 0, "cut.s19");
+  EXPECT_EQ(cut.warning, "cut.s19: no end record: the file may be cut short");
+  const auto noEnd = RefusalOf(
+      [] { DecodeEpromImage(":0400000001020304F2\n", ImageFormat::kIntelHex, 0, "cut.hex"); });
+  ASSERT_TRUE(noEnd.has_value());
+  EXPECT_EQ(noEnd->detail, "no end-of-file record (:00000001FF): the file is cut short");
+}
+
 TEST(EpromImage, TextFormatsGiveTheLargestEpromsBytes) {
   // 3 bytes at 0010, record checksum 0x100 - (3 + 0x10 + 1 + 2 + 3) = 0xE7.
   const std::string hex = ":03001000010203E7\n:00000001FF\n";
