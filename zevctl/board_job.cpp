@@ -58,7 +58,12 @@ std::string Hex4(std::size_t value) {
 }
 
 // What an image too large for the EPROM would lose, in words.
-Refusal TooLarge(std::size_t lost, const EpromType& type) {
+Refusal TooLarge(std::size_t lost, const EpromType& type, const Input& input) {
+  // A text's data may only need their --base.
+  if (input.data) {
+    return {ExitStatus::kFile, "outside_eprom", "file",
+            OutsideEprom(*input.data, type.size, "the " + std::string(type.name))};
+  }
   return {ExitStatus::kFile, "image_too_large", "image",
           "byte " + Hex4(lost) + " lies past the " + std::string(type.name) + "'s " +
               std::to_string(type.size) + " bytes and is not erased (--force cuts the image)"};
@@ -111,7 +116,7 @@ void ProgramEpr2(const Request& request, const Input& input, engine::Session& se
       engine::ProgramEpr2(session, input.eprom, watch,
                           request.force ? engine::Oversize::kCut : engine::Oversize::kRefuse);
   if (!result.Ok() && result.Error().kind == FailureKind::kImageTooLarge) {
-    throw Refused{TooLarge(result.Error().cell, *watch.Type())};
+    throw Refused{TooLarge(result.Error().cell, *watch.Type(), input)};
   }
   const engine::Epr2Programming programming = Succeeded(result);
   // The board echoed every block's sum, so theirs is the sum of the EPROM's
@@ -162,7 +167,7 @@ void VerifyEprom(const Request& request, const Input& input, engine::Session& se
       Succeeded(engine::VerifyEprom(session, SocketOf(request.device), input.eprom, watch));
   if (const auto lost = engine::FirstLostByte(input.eprom, reading.type->size);
       lost && !request.force) {
-    throw Refused{TooLarge(*lost, *reading.type)};
+    throw Refused{TooLarge(*lost, *reading.type, input)};
   }
   outcome.checksum = reading.checksum;
   outcome.summary = DeviceName(request.device) + " verified: " + std::string(reading.type->name) +

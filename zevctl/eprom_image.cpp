@@ -37,13 +37,13 @@ std::string Hex(std::uint64_t value) {
 
 std::string Range(std::uint64_t first, std::uint64_t last) { return Hex(first) + "-" + Hex(last); }
 
-// Where the data lie, and the --base that puts them all in the EPROM.
-std::string Outside(AddressSpan span) {
+}  // namespace
+
+std::string OutsideEprom(AddressSpan span, std::size_t size, std::string_view eprom) {
   std::string text = "the data spans " + Range(span.first, span.last);
-  const std::optional<std::uint64_t> base = FittingBase(span, kLargestEpromSize);
+  const std::optional<std::uint64_t> base = FittingBase(span, size);
   if (!base) {
-    return text + ", more than the " + std::to_string(kLargestEpromSize) +
-           " bytes of the largest EPROM";
+    return text + ", more than " + std::string(eprom) + "'s " + std::to_string(size) + " bytes";
   }
   char option[24] = "0";
   if (*base != 0) {
@@ -52,8 +52,6 @@ std::string Outside(AddressSpan span) {
   return text + "; --base " + option + " puts it at " +
          Range(span.first - *base, span.last - *base);
 }
-
-}  // namespace
 
 ImageFormat EpromFormatOf(std::optional<ImageFormat> named, std::optional<ImageFormat> given,
                           std::string_view file, const std::string& shown) {
@@ -81,7 +79,7 @@ EpromDecoding DecodeEpromImage(std::string_view file, ImageFormat format, std::u
   switch (format) {
     case ImageFormat::kRaw:
     case ImageFormat::kMac:
-      return {std::string(file), std::nullopt};
+      return {std::string(file), std::nullopt, std::nullopt};
     case ImageFormat::kIntelHex:
       read = ReadIntelHex(file, kLargestEpromSize, base);
       break;
@@ -93,14 +91,15 @@ EpromDecoding DecodeEpromImage(std::string_view file, ImageFormat format, std::u
   }
   if (const auto* error = std::get_if<FormatError>(&read)) {
     if (error->fault == FormatFault::kBeyondEprom && error->data) {
-      FileFault("outside_eprom", Outside(*error->data));
+      FileFault("outside_eprom",
+                OutsideEprom(*error->data, kLargestEpromSize, "the largest EPROM"));
     }
     FileFault("malformed_file", Describe(*error));
   }
   EpromImage& image = std::get<EpromImage>(read);
   std::optional<std::string> warning;
   if (image.endMissing) warning = shown + ": no end record: the file may be cut short";
-  return {std::move(image.bytes), std::move(warning)};
+  return {std::move(image.bytes), std::move(warning), image.data};
 }
 
 std::size_t EpromImageSize(std::string_view image, ImageFormat format) {

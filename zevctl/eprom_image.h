@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/read_result.h"
 #include "zevctl/request.h"
 
 namespace zev::ctl {
@@ -24,7 +25,14 @@ struct EpromDecoding {
   std::string bytes;
   // Said once on standard error: the image is used all the same.
   std::optional<std::string> warning;
+  // A text's: where its data lie in the file's addresses.
+  std::optional<AddressSpan> data;
 };
+
+// "the data spans 8000-FFFF; --base 0x8000 puts it at 0000-7FFF": where a
+// text's data lie and the --base that puts them in an EPROM of `size`
+// bytes, or that none does; `eprom` names it ("the 27C64").
+std::string OutsideEprom(AddressSpan span, std::size_t size, std::string_view eprom);
 
 // The EPROM's bytes from address 0; file address `base` of a text lands
 // there. A HEX or S-record file gives the largest EPROM's bytes, erased

@@ -79,6 +79,7 @@ Input PrepareInput(const Request& request) {
         DecodeEpromImage(input.bytes, input.format, request.base.value_or(0), shown);
     input.eprom = std::move(decoding.bytes);
     input.warning = std::move(decoding.warning);
+    input.data = decoding.data;
   }
   return input;
 }

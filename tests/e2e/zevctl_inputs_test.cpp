@@ -165,6 +165,18 @@ TEST_F(ZevctlInputs, AnImageLinkedAtACpuAddress) {
   ASSERT_TRUE(
       Ended(bench.Run({"-q", "-p", port, "verify", "epr2", "back.hex", "--base", "0xE000"}), 0));
 
+  // Inside the largest EPROM's window, but past this one's: the same hint
+  // once the board has named it, before any block is sent.
+  bench.work.Write("low.s19", SrecordDefault(pattern, 0x6000));
+  const std::string blank = bench.Board({"--epr2", "27C64:blank"});
+  const CtlResult past = bench.Run({"-q", "-p", blank, "program", "epr2", "low.s19"});
+  ASSERT_TRUE(Ended(past, 3));
+  EXPECT_EQ(past.err,
+            blank + ": file: the data spans 6000-7FFF; --base 0x6000 puts it at 0000-1FFF\n");
+  ASSERT_TRUE(Ended(bench.Run({"-q", "-p", blank, "blank", "epr2"}), 0));
+  ASSERT_TRUE(
+      Ended(bench.Run({"-q", "-p", port, "verify", "epr2", "low.s19", "--base", "0x6000"}), 0));
+
   const CtlResult raw = bench.Run({"-q", "-p", port, "verify", "epr2", "back.bin", "--base", "1"});
   ASSERT_TRUE(Ended(raw, 2));
   EXPECT_EQ(raw.err, port +

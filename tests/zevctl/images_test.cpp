@@ -128,7 +128,7 @@ TEST(EpromImage, DataOutsideTheEpromNamesTheBaseThatFits) {
       {":0400000001020304F2\n:00000001FF\n", 0x8000,
        "the data spans 0000-0003; --base 0 puts it at 0000-0003"},
       {":020000040001F9\n:0100000042BD\n:04FFFC0001020304F7\n:00000001FF\n", 0,
-       "the data spans 10000-1FFFF, more than the 32768 bytes of the largest EPROM"},
+       "the data spans 10000-1FFFF, more than the largest EPROM's 32768 bytes"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.detail);
