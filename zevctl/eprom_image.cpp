@@ -68,8 +68,9 @@ ImageFormat EpromFormatOf(std::optional<ImageFormat> named, std::optional<ImageF
     return *named;
   }
   if (given) return *given;
-  if (!kind)
+  if (!kind) {
     FileFault("unknown_format", shown + ": unknown image format (give -f bin, ihex or srec)");
+  }
   return FormatOfKind(*kind);
 }
 

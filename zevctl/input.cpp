@@ -32,8 +32,7 @@ void RequireTextForBase(const Request& request, ImageFormat format) {
 Input PrepareInput(const Request& request) {
   Input input;
   input.name = request.file;
-  const std::optional<ImageFormat> named = FormatOf(request.file, request.format);
-  input.format = named.value_or(ImageFormat::kRaw);
+  input.format = FormatOf(request.file, request.format).value_or(ImageFormat::kRaw);
   if (request.base && ForMach(request)) Usage("--base is for EPROM images");
   switch (request.command) {
     case Command::kIdentify:
@@ -61,8 +60,6 @@ Input PrepareInput(const Request& request) {
     case Command::kVerify:
       // A stream carries a .MAC for the MACH unless --format says otherwise.
       if (ForMach(request) && request.file == "-") input.format = ImageFormat::kMac;
-      // A named format that takes no --base is refused before the file is read.
-      if (!ForMach(request) && named) RequireTextForBase(request, *named);
       break;
   }
   input.bytes = ReadImageFile(request.file);
