@@ -209,11 +209,12 @@ JedecCheck Device(const JedecFields& fields, std::optional<bool> board131) {
 JedecCheck FuseLinesInPlace(std::string_view text, const FuseArray& array) {
   JedecCheck check{JedecCheckKind::kFuseLines};
   const FuseLines lines = FuseLinesOf(text);
-  check.fileSays = std::to_string(lines.Count()) + " fuse lines";
+  // Without a fuse array there is nothing to compare the lines with.
   if (!array.fault.empty()) {
-    check.computed = array.fault;
+    check.fileSays = array.fault;
     return check;
   }
+  check.fileSays = std::to_string(lines.Count()) + " fuse lines";
   std::size_t fuse = 0;
   for (int n = 0; n < kMachFuseLines; ++n) {
     const int states = n % kFuseGroupLines < kTermLines ? kTermStates : kMacrocellStates;

@@ -141,18 +141,24 @@ std::string CheckLine(const JedecCheck& check) {
     case JedecCheckKind::kTransmissionChecksum:
     case JedecCheckKind::kFuseChecksum:
       // Without a sum, why there is none.
-      if (!IsSum(check.computed)) return line + ", " + check.computed;
-      line += ", " + says + ", computed " + check.computed;
+      line += IsSum(check.computed) ? ", " + says + ", computed " + check.computed
+                                    : ", " + check.computed;
       break;
     case JedecCheckKind::kFuseCount:
     case JedecCheckKind::kDevice:
       line += ", " + says + ", expected " + check.computed;
       break;
     case JedecCheckKind::kFuseLines:
+      // Nothing computed: the file's fuses could not be told.
       line += ", " + check.fileSays;
-      line += check.passed ? ", " + check.computed : ", expected " + check.computed;
+      if (!check.computed.empty()) {
+        line += (check.passed ? ", " : ", expected ") + check.computed;
+      }
       break;
   }
+  // Whatever a file makes a check say, one line on an 80-column terminal.
+  constexpr std::size_t kColumns = 80;
+  if (line.size() > kColumns) line = line.substr(0, kColumns - 3) + "...";
   return line;
 }
 

@@ -482,6 +482,15 @@ TEST(JedecChecks, FuseChecksumOfSmallArrays) {
   }
 }
 
+// A fuse array the file does not define leaves the lines nothing to be
+// compared with: the reason, and nothing computed.
+TEST(JedecChecks, FuseLinesOfAnArrayThatIsNone) {
+  const std::vector<JedecCheck> checks = CheckJedec(SmallFile("F0*\r\nL0 10X1*C0000*"), false);
+  ExpectNamed(checks,
+              {{K::kFuseLines, false, "L field on text line 3 has a state other than 0 and 1"}});
+  EXPECT_EQ(Find(checks, K::kFuseLines).computed, "");
+}
+
 TEST(JedecChecks, FrameAndDevice) {
   struct Case {
     const char* name;

@@ -256,6 +256,11 @@ TEST(CheckLine, ComputedForSumsExpectedForWhatTheDeviceNeeds) {
        "fuse lines: FAILED, fuse line 304, column 43 gives 0, expected 1 (fuse 15551)"},
       {{K::kFuseLines, "304 fuse lines", "fuses 0 to 15551 in place", true},
        "fuse lines: ok, 304 fuse lines, fuses 0 to 15551 in place"},
+      {{K::kFuseLines, "L field on text line 3 has a state other than 0 and 1", "", false},
+       "fuse lines: FAILED, L field on text line 3 has a state other than 0 and 1"},
+      {{K::kFuseChecksum, "0000", "L field on text line 1234567 has a state other than 0 and 1",
+        false},
+       "fuse checksum: FAILED, L field on text line 1234567 has a state other than 0 ..."},
       // A value as long as a file may write it is cut.
       {{K::kFuseChecksum, std::string(100, '7'), "5678", false},
        "fuse checksum: FAILED, file says 777777777777777777777..., computed 5678"},
