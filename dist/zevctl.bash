@@ -46,7 +46,7 @@ _zevctl() {
 
   case $prev in
     -p | --port) _zevctl_ports "$cur"; return ;;
-    -t | --timeout | --operator) return ;;
+    -t | --timeout | --operator | --base) return ;;
     -f | --format) COMPREPLY=($(compgen -W "bin ihex srec" -- "$cur")); return ;;
     --log) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --model) COMPREPLY=($(compgen -W "130 131" -- "$cur")); return ;;
@@ -58,7 +58,7 @@ _zevctl() {
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     case $word in
-      -p | --port | -t | --timeout | -f | --format | --log | --operator | --model) ((i++)) ;;
+      -p | --port | -t | --timeout | -f | --format | --log | --operator | --model | --base) ((i++)) ;;
       -*) ;;
       *) words+=("$word") ;;
     esac
@@ -68,6 +68,7 @@ _zevctl() {
   if [[ $cur == -* ]]; then
     local options="-h --help -V --version -p --port -t --timeout -f --format -q --quiet --json
                    --log --operator --force"
+    [[ $command =~ ^(read|program|verify)$ && $device == epr[12] ]] && options+=" --base"
     case $command in
       program) [ "$device" = mach ] && options+=" --protect" ;;
       convert) options+=" --model --protect" ;;

@@ -1,5 +1,6 @@
 #include "formats/intel_hex.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "formats/record_text.h"
@@ -53,17 +54,18 @@ void AppendRecord(std::string& text, std::uint8_t type, std::uint16_t offset,
 
 }  // namespace
 
-ReadResult ReadIntelHex(std::string_view text, std::size_t epromSize) {
-  EpromFill eprom(epromSize);
+ReadResult ReadIntelHex(std::string_view text, std::size_t epromSize, std::uint64_t base) {
+  EpromFill eprom(epromSize, base);
   // A record's offset is added to the base of the last 02 or 04 record. A
-  // record is not wrapped round its 64 KiB segment: past the EPROM it is
+  // record is not wrapped round its 64 KiB segment: outside the EPROM it is
   // refused, which for these sizes covers any wrap.
-  std::uint64_t base = 0;
+  std::uint64_t segment = 0;
   bool ended = false;
+  int outsideLine = 0;
   const std::vector<TextLine> lines = TextLines(text);
   for (const TextLine& line : lines) {
-    if (line.text.empty()) continue;
-    const auto fault = [&line](FormatFault f) { return FormatError{line.number, f}; };
+    if (IsBlank(line.text)) continue;
+    const auto fault = [&](FormatFault f) { return ReadFault(eprom, outsideLine, line.number, f); };
     if (ended) return fault(FormatFault::kAfterEnd);
     if (line.text.front() != ':') return fault(FormatFault::kBadCharacter);
     const std::string_view digits = line.text.substr(1);
@@ -83,39 +85,49 @@ ReadResult ReadIntelHex(std::string_view text, std::size_t epromSize) {
     const std::string_view data = std::string_view(bytes).substr(kFieldsBeforeData, length);
     switch (type) {
       case kData:
-        if (const auto f = eprom.Put(base + offset, data)) return fault(*f);
+        if (const auto f = eprom.Put(segment + offset, data)) {
+          if (*f != FormatFault::kBeyondEprom) return fault(*f);
+          outsideLine = line.number;
+        }
         break;
       case kEnd:
         ended = true;
         break;
       case kSegmentAddress:
-        base = BigEndian(data) << 4;
+        segment = BigEndian(data) << 4;
         break;
       case kLinearAddress:
-        base = BigEndian(data) << 16;
+        segment = BigEndian(data) << 16;
         break;
       default:
         // Where a program starts means nothing to an EPROM.
         break;
     }
   }
+  if (eprom.Outside()) return ReadFault(eprom, outsideLine, 0, FormatFault::kBeyondEprom);
+  // Every writer ends the file with the record: without it the file was cut.
   if (!ended) {
     return FormatError{static_cast<int>(lines.size()) + 1, FormatFault::kMissingEnd};
   }
-  return EpromImage{eprom.Take(), ""};
+  return eprom.Take("", false);
 }
 
-std::string WriteIntelHex(std::string_view bytes) {
+std::string WriteIntelHex(std::string_view bytes, std::uint64_t base) {
   std::string text;
   std::uint64_t upper = 0;
-  for (std::uint64_t at = 0; at < bytes.size(); at += kBytesPerRecord) {
-    if (at >> 16 != upper) {
-      upper = at >> 16;
-      const char address[] = {static_cast<char>(upper >> 8), static_cast<char>(upper & 0xFF)};
-      AppendRecord(text, kLinearAddress, 0, std::string_view(address, 2));
+  for (std::uint64_t at = 0; at < bytes.size();) {
+    const std::uint64_t address = base + at;
+    if (address >> 16 != upper) {
+      upper = address >> 16;
+      const char linear[] = {static_cast<char>(upper >> 8), static_cast<char>(upper & 0xFF)};
+      AppendRecord(text, kLinearAddress, 0, std::string_view(linear, 2));
     }
-    AppendRecord(text, kData, static_cast<std::uint16_t>(at & 0xFFFF),
-                 bytes.substr(at, kBytesPerRecord));
+    // No record crosses the end of its 64 KiB segment.
+    const std::uint64_t length =
+        std::min<std::uint64_t>(kBytesPerRecord, 0x10000 - (address & 0xFFFF));
+    AppendRecord(text, kData, static_cast<std::uint16_t>(address & 0xFFFF),
+                 bytes.substr(at, length));
+    at += length;
   }
   AppendRecord(text, kEnd, 0, {});
   return text;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,13 @@
 namespace zev {
 
 // Every record's checksum is checked; hex digits of either case, lines
-// ending in LF or CR LF, empty lines skipped. The first fault ends the read.
-ReadResult ReadIntelHex(std::string_view text, std::size_t epromSize);
+// ending in LF or CR LF, blank lines skipped. The first fault ends the read.
+// File address `base` is the EPROM's first byte. A file without its
+// end-of-file record is refused: every writer writes one.
+ReadResult ReadIntelHex(std::string_view text, std::size_t epromSize, std::uint64_t base = 0);
 
-// Upper-case digits, LF line ends.
-std::string WriteIntelHex(std::string_view bytes);
+// The bytes from file address `base` on (which leaves room for them below
+// 4 GiB). Upper-case digits, LF line ends.
+std::string WriteIntelHex(std::string_view bytes, std::uint64_t base = 0);
 
 }  // namespace zev

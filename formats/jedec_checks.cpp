@@ -169,68 +169,69 @@ JedecCheck FuseChecksum(const JedecFields& fields, const FuseArray& array) {
   return check;
 }
 
+// A file without QF leaves the count to the device: nothing to compare.
 JedecCheck FuseCount(const JedecFields& fields) {
   JedecCheck check{JedecCheckKind::kFuseCount};
   check.fileSays = fields.fuseCount ? fields.fuseCount->text : kNotGiven;
   check.computed = std::to_string(kMachFuseCount);
   const auto given = fields.fuseCount ? Decimal(fields.fuseCount->text) : std::nullopt;
-  check.passed = given && *given == static_cast<unsigned long>(kMachFuseCount);
+  check.passed =
+      !fields.fuseCount || (given && *given == static_cast<unsigned long>(kMachFuseCount));
   return check;
 }
 
-JedecCheck Device(const JedecFields& fields, bool board131) {
-  const std::string model = board131 ? "MACH131" : "MACH130";
-  JedecCheck check{JedecCheckKind::kDevice, fields.device, model};
-  if (fields.device.empty()) {
-    check.fileSays = kNotGiven;
+JedecCheck Device(const JedecFields& fields, std::optional<bool> board131) {
+  JedecCheck check{JedecCheckKind::kDevice, fields.device};
+  if (fields.device.empty()) check.fileSays = kNotGiven;
+  if (!board131) {
     check.passed = true;
     return check;
   }
-  // A speed or package may follow the name, another digit may not.
-  const std::string_view device = fields.device;
+  const std::string model = *board131 ? "MACH131" : "MACH130";
+  check.computed = model;
+  if (fields.device.empty()) {
+    check.passed = true;
+    return check;
+  }
+  // The first word names the device: a speed or package may follow the
+  // name, another digit may not.
+  const std::string_view device =
+      std::string_view(fields.device).substr(0, fields.device.find_first_of(" \t"));
   check.passed =
       device.starts_with(model) &&
       (device.size() == model.size() || device[model.size()] < '0' || device[model.size()] > '9');
   return check;
 }
 
-std::string Shown(const std::string& line) {
-  return line.substr(0, line.find_last_not_of(' ') + 1);
-}
-
+// The conversion takes fuse states by position: state k of the n-th fuse
+// line stands in column 8 + k. The check compares each state it takes with
+// the fuse the file's fields give there, whatever the layout of the lines.
 JedecCheck FuseLinesInPlace(std::string_view text, const FuseArray& array) {
   JedecCheck check{JedecCheckKind::kFuseLines};
-  // The lines as the conversion reads them.
-  FuseLineReader reader;
-  reader.Feed(text);
-  reader.Finish();
-  const FuseLines lines = reader.TakeLines();
+  const FuseLines lines = FuseLinesOf(text);
+  // Without a fuse array there is nothing to compare the lines with.
   if (!array.fault.empty()) {
-    check.fileSays = std::to_string(lines.Count()) + " fuse lines";
-    check.computed = array.fault;
+    check.fileSays = array.fault;
     return check;
   }
-  std::size_t first = 0;
+  check.fileSays = std::to_string(lines.Count()) + " fuse lines";
+  std::size_t fuse = 0;
   for (int n = 0; n < kMachFuseLines; ++n) {
-    const std::size_t states = n % kFuseGroupLines < kTermLines ? kTermStates : kMacrocellStates;
-    std::string number = std::to_string(first);
-    number.insert(0, 5 - std::min<std::size_t>(number.size(), 5), '0');
-    std::string expected = "L" + number + " " + array.fuses.substr(first, states) + "*";
-    expected.resize(kFuseLineWidth, ' ');
-    first += states;
-    if (n < lines.Count() && lines.Line(n) == expected) continue;
-    const std::string where = "fuse line " + std::to_string(n + 1) + ": ";
-    check.fileSays = where + (n < lines.Count() ? Shown(lines.Line(n)) : "none");
-    check.computed = where + Shown(expected);
-    return check;
+    const int states = n % kFuseGroupLines < kTermLines ? kTermStates : kMacrocellStates;
+    for (int k = 0; k < states; ++k, ++fuse) {
+      const int column = kFirstFuseColumn + k;
+      const int taken = FuseBit(lines, n, column);
+      if (fuse < array.fuses.size() && taken == (array.fuses[fuse] == '1' ? 1 : 0)) continue;
+      check.fileSays = "fuse line " + std::to_string(n + 1) + ", column " + std::to_string(column) +
+                       " gives " + std::to_string(taken);
+      check.computed = fuse < array.fuses.size() ? std::string(1, array.fuses[fuse]) + " (fuse " +
+                                                       std::to_string(fuse) + ")"
+                                                 : "no fuse " + std::to_string(fuse) + " (QF" +
+                                                       std::to_string(array.fuses.size()) + ")";
+      return check;
+    }
   }
-  const std::string inOrder = "304 fuse lines, fuses 0 to 15551 in order";
-  check.computed = inOrder;
-  if (lines.Count() > kMachFuseLines) {
-    check.fileSays = std::to_string(lines.Count()) + " fuse lines";
-    return check;
-  }
-  check.fileSays = inOrder;
+  check.computed = "fuses 0 to " + std::to_string(kMachFuseCount - 1) + " in place";
   check.passed = true;
   return check;
 }
@@ -255,7 +256,7 @@ std::string_view JedecCheckName(JedecCheckKind kind) {
   return "unknown check";
 }
 
-std::vector<JedecCheck> CheckJedec(std::string_view text, bool board131) {
+std::vector<JedecCheck> CheckJedec(std::string_view text, std::optional<bool> board131) {
   const JedecFields fields = ReadJedecFields(text);
   const FuseArray array = BuildFuseArray(fields);
   return {Frame(fields),     TransmissionChecksum(text, fields), FuseChecksum(fields, array),

@@ -1,9 +1,11 @@
 // The checks a JEDEC file is put to before it is converted for a MACH130 or
 // MACH131: its frame and checksums, its fuse count and device, and whether
 // its fuse lines stand where the conversion, which takes them by position,
-// expects them. Each check says what the file says and what was computed.
+// expects them. Each check says what the file says and what was computed
+// or expected.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +20,9 @@ enum class JedecCheckKind {
   kFrame,                 // an STX, then an ETX
   kTransmissionChecksum,  // the sum of the bytes from STX to ETX; "0000" is none given
   kFuseChecksum,          // C: the fuse array, then the E bits, as 8-bit words
-  kFuseCount,             // QF against the MACH's fuses
-  kDevice,                // the name after STX against the board's model
-  kFuseLines,             // one L field a text line, in order, of the device's lengths
+  kFuseCount,             // QF against the MACH's fuses; none given is none to compare
+  kDevice,                // the design specification's first word against the board's model
+  kFuseLines,             // every fuse state the conversion takes, against the file's fuses
 };
 
 std::string_view JedecCheckName(JedecCheckKind kind);
@@ -34,8 +36,9 @@ struct JedecCheck {
   std::string_view Name() const { return JedecCheckName(kind); }
 };
 
-// Every check, in the order of the kinds above.
-std::vector<JedecCheck> CheckJedec(std::string_view text, bool board131);
+// Every check, in the order of the kinds above. Without a model the device
+// is not compared: that check passes with nothing computed.
+std::vector<JedecCheck> CheckJedec(std::string_view text, std::optional<bool> board131);
 bool AllChecksPassed(const std::vector<JedecCheck>& checks);
 
 }  // namespace zev

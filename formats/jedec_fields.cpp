@@ -30,8 +30,9 @@ void Keep(std::optional<JedecField>& slot, std::string text, int textLine) {
   if (!slot) slot = JedecField{std::move(text), textLine};
 }
 
-// An L field: the number runs to the first blank or line end.
+// An L field: the number runs from its first digit to the next white space.
 JedecFuseList FuseList(std::string_view body, int textLine) {
+  while (!body.empty() && IsSpace(body.front())) body.remove_prefix(1);
   std::size_t end = 0;
   while (end < body.size() && !IsSpace(body[end])) ++end;
   return {std::string(body.substr(0, end)), WithoutSpace(body.substr(end)), textLine};
@@ -51,8 +52,16 @@ JedecFields ReadJedecFields(std::string_view text) {
       end = etx;
       fields.transmissionChecksum = std::string(text.substr(etx + 1, kChecksumDigits));
     }
-    const std::size_t lineEnd = text.find_first_of("\r\n*", begin);
-    fields.device = Trimmed(text.substr(begin, std::min(lineEnd, end) - begin));
+    // The design specification runs to the first "*"; its first line that
+    // is not blank names the device, whether or not it follows the STX.
+    const std::string_view specification =
+        text.substr(begin, std::min(text.find('*', begin), end) - begin);
+    const std::size_t from = specification.find_first_not_of(" \t\r\n");
+    if (from != std::string_view::npos) {
+      const std::size_t to = specification.find_first_of("\r\n", from);
+      fields.device =
+          Trimmed(specification.substr(from, to == std::string_view::npos ? to : to - from));
+    }
   }
 
   // The file's header comes first and ends at the first "*"; every field

@@ -1,6 +1,7 @@
 // The fields of a JEDEC file that its checks read: where the STX ... ETX
 // frame stands and the checksum behind it, the device named first in the
-// header after the STX, and the QF, F, L, C and E fields as written.
+// design specification, and the QF, F, L, C and E fields as written, with
+// any white space between a field's parts.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +33,9 @@ struct JedecFields {
   std::optional<std::size_t> etx;
   // Up to the four characters behind the ETX.
   std::string transmissionChecksum;
-  // The first line of the header after the STX, without its blanks; empty
-  // where the file has no STX or names nothing there.
+  // The first line that is not blank of the design specification (from the
+  // STX to the first "*"), without its outer blanks; its first word is the
+  // device. Empty where the file has no STX or names nothing there.
   std::string device;
   // The first of each; a field without its closing "*" is none.
   std::optional<JedecField> fuseCount;     // QF, the text after "QF"

@@ -17,7 +17,7 @@ std::string_view FaultName(FormatFault fault) {
     case FormatFault::kBadLength:
       return "a length the record type does not allow";
     case FormatFault::kBeyondEprom:
-      return "data beyond the end of the EPROM";
+      return "data outside the EPROM";
     case FormatFault::kOverlap:
       return "data for an address an earlier record gave";
     case FormatFault::kBadCount:
@@ -25,13 +25,23 @@ std::string_view FaultName(FormatFault fault) {
     case FormatFault::kAfterEnd:
       return "a record after the end record";
     case FormatFault::kMissingEnd:
-      return "no end record";
+      return "no end-of-file record (:00000001FF): the file is cut short";
   }
   return "unknown fault";
 }
 
 std::string Describe(const FormatError& error) {
+  if (error.fault == FormatFault::kMissingEnd) return std::string(FaultName(error.fault));
   return "line " + std::to_string(error.line) + ": " + std::string(FaultName(error.fault));
+}
+
+std::optional<std::uint64_t> FittingBase(AddressSpan span, std::size_t size) {
+  constexpr std::uint64_t kSmallestEprom = 8192;
+  for (std::uint64_t block = kSmallestEprom; block <= size; block *= 2) {
+    if (span.first / block == span.last / block) return span.first - span.first % block;
+  }
+  if (span.last - span.first < size) return span.first;
+  return std::nullopt;
 }
 
 }  // namespace zev

@@ -1,5 +1,7 @@
 #include "formats/record_text.h"
 
+#include <algorithm>
+
 namespace zev {
 
 namespace {
@@ -11,9 +13,20 @@ int DigitValue(char c) {
   return -1;
 }
 
+constexpr char kEndOfFile = '\x1A';
+
+std::string_view WithoutEndOfFileMark(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  if (last != std::string_view::npos && text[last] == kEndOfFile) {
+    return text.substr(0, last);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::vector<TextLine> TextLines(std::string_view text) {
+  text = WithoutEndOfFileMark(text);
   std::vector<TextLine> lines;
   int number = 1;
   while (!text.empty()) {
@@ -24,6 +37,26 @@ std::vector<TextLine> TextLines(std::string_view text) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
   return lines;
+}
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+std::optional<RecordKind> RecordKindOf(std::string_view text) {
+  bool hex = true;
+  bool srec = true;
+  bool any = false;
+  for (const TextLine& line : TextLines(text)) {
+    if (IsBlank(line.text)) continue;
+    any = true;
+    hex = hex && line.text.front() == ':';
+    srec = srec && line.text.size() >= 2 && line.text[0] == 'S' && line.text[1] >= '0' &&
+           line.text[1] <= '9';
+    if (!hex && !srec) return std::nullopt;
+  }
+  if (!any) return std::nullopt;
+  return hex ? RecordKind::kIntelHex : RecordKind::kSRecord;
 }
 
 bool AllHexDigits(std::string_view digits) {
@@ -63,16 +96,36 @@ void AppendHex(std::string& text, std::string_view bytes) {
   }
 }
 
-EpromFill::EpromFill(std::size_t size) : bytes_(size, '\xFF'), given_(size, false) {}
+EpromFill::EpromFill(std::size_t size, std::uint64_t base)
+    : bytes_(size, '\xFF'), given_(size, false), base_(base) {}
 
 std::optional<FormatFault> EpromFill::Put(std::uint64_t address, std::string_view data) {
+  if (data.empty()) return std::nullopt;
+  const std::uint64_t last = address + data.size() - 1;
+  if (!span_) span_ = AddressSpan{address, last};
+  span_->first = std::min(span_->first, address);
+  span_->last = std::max(span_->last, last);
+  if (outside_) return std::nullopt;
   for (const char c : data) {
-    if (address >= bytes_.size()) return FormatFault::kBeyondEprom;
-    if (given_[address]) return FormatFault::kOverlap;
-    given_[address] = true;
-    bytes_[address++] = c;
+    if (address < base_ || address - base_ >= bytes_.size()) {
+      outside_ = true;
+      return FormatFault::kBeyondEprom;
+    }
+    const std::uint64_t at = address++ - base_;
+    if (given_[at]) return FormatFault::kOverlap;
+    given_[at] = true;
+    bytes_[at] = c;
   }
   return std::nullopt;
+}
+
+EpromImage EpromFill::Take(std::string header, bool endMissing) {
+  return {std::move(bytes_), std::move(header), span_, endMissing};
+}
+
+FormatError ReadFault(const EpromFill& eprom, int outsideLine, int line, FormatFault fault) {
+  if (eprom.Outside()) return {outsideLine, FormatFault::kBeyondEprom, eprom.Span()};
+  return {line, fault};
 }
 
 }  // namespace zev

@@ -36,16 +36,21 @@ void AppendRecord(std::string& text, int type, std::size_t addressBytes, std::ui
 
 }  // namespace
 
-ReadResult ReadSRecord(std::string_view text, std::size_t epromSize) {
-  EpromFill eprom(epromSize);
+ReadResult ReadSRecord(std::string_view text, std::size_t epromSize, std::uint64_t base) {
+  EpromFill eprom(epromSize, base);
   std::string header;
   bool headerSeen = false;
   std::uint64_t dataRecords = 0;
   bool ended = false;
+  // A count that matches the data before it, as the last record, also
+  // makes a whole file: srecord writes no end record unless told where a
+  // program starts.
+  bool countLast = false;
+  int outsideLine = 0;
   const std::vector<TextLine> lines = TextLines(text);
   for (const TextLine& line : lines) {
-    if (line.text.empty()) continue;
-    const auto fault = [&line](FormatFault f) { return FormatError{line.number, f}; };
+    if (IsBlank(line.text)) continue;
+    const auto fault = [&](FormatFault f) { return ReadFault(eprom, outsideLine, line.number, f); };
     if (ended) return fault(FormatFault::kAfterEnd);
     if (line.text.front() != 'S') return fault(FormatFault::kBadCharacter);
     if (line.text.size() < 2) return fault(FormatFault::kTruncated);
@@ -71,33 +76,37 @@ ReadResult ReadSRecord(std::string_view text, std::size_t epromSize) {
     // Counts and end records carry their number or start address alone.
     if ((IsCount(type) || IsEnd(type)) && !data.empty()) return fault(FormatFault::kBadLength);
 
+    countLast = false;
     if (type == 0) {
       if (!headerSeen) header = data;
       headerSeen = true;
     } else if (IsData(type)) {
-      if (const auto f = eprom.Put(address, data)) return fault(*f);
+      if (const auto f = eprom.Put(address, data)) {
+        if (*f != FormatFault::kBeyondEprom) return fault(*f);
+        outsideLine = line.number;
+      }
       ++dataRecords;
     } else if (IsCount(type)) {
       if (address != dataRecords) return fault(FormatFault::kBadCount);
+      countLast = true;
     } else {
       ended = true;
     }
   }
-  if (!ended) {
-    return FormatError{static_cast<int>(lines.size()) + 1, FormatFault::kMissingEnd};
-  }
-  return EpromImage{eprom.Take(), header};
+  if (eprom.Outside()) return ReadFault(eprom, outsideLine, 0, FormatFault::kBeyondEprom);
+  return eprom.Take(header, !ended && !countLast);
 }
 
-std::string WriteSRecord(std::string_view bytes, std::string_view header) {
-  const std::size_t addressBytes = bytes.size() <= 0x10000 ? 2 : bytes.size() <= 0x1000000 ? 3 : 4;
+std::string WriteSRecord(std::string_view bytes, std::string_view header, std::uint64_t base) {
+  const std::uint64_t top = base + (bytes.empty() ? 0 : bytes.size() - 1);
+  const std::size_t addressBytes = top <= 0xFFFF ? 2 : top <= 0xFFFFFF ? 3 : 4;
   // S1 with S9, S2 with S8, S3 with S7.
   const int dataType = static_cast<int>(addressBytes) - 1;
   const int endType = 11 - static_cast<int>(addressBytes);
   std::string text;
   AppendRecord(text, 0, 2, 0, header.substr(0, kMaxCount - 2 - 1));
   for (std::uint64_t at = 0; at < bytes.size(); at += kBytesPerRecord) {
-    AppendRecord(text, dataType, addressBytes, at, bytes.substr(at, kBytesPerRecord));
+    AppendRecord(text, dataType, addressBytes, base + at, bytes.substr(at, kBytesPerRecord));
   }
   AppendRecord(text, endType, addressBytes, 0, {});
   return text;

@@ -124,10 +124,15 @@ void CheckFile(const std::string& file, const std::vector<int>& image, bool boar
   for (; at < file.size(); ++at) Require(byte(at) == 0xFF);
 }
 
+// A sum the check computed, not why there is none.
+bool IsSum(const std::string& value) {
+  return value.size() == 4 && value.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
 // The checks of any text: all six in order, the frame there exactly when an
-// ETX follows an STX, no checksum of a frame that is not there, and fuse lines
-// that pass only when the conversion reads 304 of them numbered from 0 in
-// the device's lengths.
+// ETX follows an STX, no checksum of a frame that is not there, and fuse
+// lines that pass only where the fuse array is defined and fail naming a
+// place the conversion reads, with the state it takes there.
 void CheckChecks(const std::string& text, const zev::FuseLines& lines, bool board131) {
   using zev::JedecCheckKind;
   const std::vector<zev::JedecCheck> checks = zev::CheckJedec(text, board131);
@@ -142,19 +147,18 @@ void CheckChecks(const std::string& text, const zev::FuseLines& lines, bool boar
   Require(checks[0].passed == framed);
   if (checks[1].passed) Require(framed);
   if (stx == std::string::npos) Require(checks[4].passed);
-  if (checks[5].passed) {
-    Require(lines.Count() == 304);
-    int first = 0;
-    for (int n = 0; n < 304; ++n) {
-      const int states = n % 76 < 72 ? 52 : 36;
-      const std::string& line = lines.Line(n);
-      char number[8];
-      std::snprintf(number, sizeof number, "L%05d ", first);
-      Require(line.compare(0, 7, number) == 0);
-      Require(line[7 + states] == '*');
-      Require(line.find_first_not_of("01", 7) == static_cast<std::size_t>(7 + states));
-      first += states;
-    }
+  const bool arrayBuilt = IsSum(checks[2].computed);
+  if (checks[5].passed) Require(arrayBuilt);
+  if (!checks[5].passed && arrayBuilt) {
+    int line = 0;
+    int column = 0;
+    int taken = 0;
+    Require(std::sscanf(checks[5].fileSays.c_str(), "fuse line %d, column %d gives %d", &line,
+                        &column, &taken) == 3);
+    Require(line >= 1 && line <= 304);
+    const int states = (line - 1) % 76 < 72 ? 52 : 36;
+    Require(column >= zev::kFirstFuseColumn && column < zev::kFirstFuseColumn + states);
+    Require(taken == zev::FuseBit(lines, line - 1, column));
   }
 }
 

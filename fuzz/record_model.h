@@ -20,13 +20,17 @@ struct ModelRead {
   std::optional<FormatError> error;
   std::map<std::uint64_t, std::uint8_t> data;
   std::string header;
+  bool endMissing = false;
+  // The first line with a byte outside the EPROM: every fault after it is that one.
+  int outsideLine = 0;
 };
 
 ModelRead ModelIntelHex(std::string_view text, std::size_t epromSize);
 ModelRead ModelSRecord(std::string_view text, std::size_t epromSize);
 
 // The reader's result against the model's: the same fault on the same line,
-// or the same bytes with 0xFF wherever the model has none.
+// or the same bytes with 0xFF wherever the model has none and the same word
+// on a missing end.
 bool SameRead(const ReadResult& read, const ModelRead& model, std::size_t epromSize);
 
 // What a target's first byte asks for: its low two bits pick the EPROM (the

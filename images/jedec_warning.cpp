@@ -16,6 +16,8 @@ constexpr int kHeadingRow = 6;
 constexpr int kFirstCheckRow = 9;
 constexpr int kCheckCol = 5;
 constexpr std::size_t kValueWidth = 12;
+// "COMPOSANT : dans le fichier " and ", carte MACH131" leave this much of the row.
+constexpr std::size_t kNameWidth = 32;
 // The answers to the question: O goes on, N or Esc gives up.
 constexpr std::string_view kGoOn = "O";
 constexpr std::string_view kGiveUp = "N";
@@ -48,11 +50,12 @@ Wording WordingOf(JedecCheckKind kind) {
   return {"?"};
 }
 
-// The values shown are sums, counts and device names, which have no blank;
-// what the checks say in words instead (a sum without a frame to take it
-// over) cannot be worked out.
-std::string Value(const std::string& value, const Wording& wording) {
+// The values shown are sums, counts and device names; a name is shown
+// whole, package and all. What the checks say in words instead of a sum or
+// a count (a sum without a frame to take it over) cannot be worked out.
+std::string Value(const std::string& value, const Wording& wording, JedecCheckKind kind) {
   if (value == kJedecNotGiven) return std::string(wording.none);
+  if (kind == JedecCheckKind::kDevice) return value.substr(0, std::min(value.size(), kNameWidth));
   if (value.find(' ') != std::string::npos) return std::string(text::kNotComputable);
   return value.substr(0, std::min(value.size(), kValueWidth));
 }
@@ -65,9 +68,9 @@ void ShowCheck(Program& p, int row, const JedecCheck& check) {
   s.Print(wording.name);
   if (wording.computed.empty()) return;
   s.SetColours(colours::kBright);
-  s.Print(std::string(text::kInTheFile) + Value(check.fileSays, wording) +
+  s.Print(std::string(text::kInTheFile) + Value(check.fileSays, wording, check.kind) +
           std::string(text::kValueSeparator) + std::string(wording.computed) + " " +
-          Value(check.computed, wording));
+          Value(check.computed, wording, check.kind));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -24,11 +25,12 @@ void PrepareStandardStreams() {
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-std::string ReadStandardInput() {
+std::string ReadStandardInput(std::size_t limit) {
   std::string bytes;
   char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+  while (bytes.size() <= limit) {
+    const std::size_t wanted = std::min(sizeof chunk, limit + 1 - bytes.size());
+    const ssize_t got = ::read(STDIN_FILENO, chunk, wanted);
     if (got == 0) return bytes;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -36,6 +38,7 @@ std::string ReadStandardInput() {
     }
     bytes.append(chunk, static_cast<std::size_t>(got));
   }
+  return bytes;
 }
 
 void WriteStandardOutput(std::string_view bytes) {

@@ -3,6 +3,7 @@
 // raw bytes to standard output.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,10 @@ namespace zev {
 // program.
 void PrepareStandardStreams();
 bool StandardErrorIsTerminal();
-// Raises RuntimeFailure (57) when the input cannot be read.
-std::string ReadStandardInput();
+// The input up to its end, or its first `limit` + 1 bytes where it goes on
+// past `limit`, so that an endless stream cannot fill the memory. Raises
+// RuntimeFailure (57) when the input cannot be read.
+std::string ReadStandardInput(std::size_t limit);
 // Raises RuntimeFailure with the error's number and the system's reason when
 // the bytes cannot all be written.
 void WriteStandardOutput(std::string_view bytes);

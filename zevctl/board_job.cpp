@@ -70,7 +70,12 @@ std::string Hex4(std::size_t value) {
 }
 
 // What an image too large for the EPROM would lose, in words.
-Refusal TooLarge(std::size_t lost, const EpromType& type) {
+Refusal TooLarge(std::size_t lost, const EpromType& type, const Input& input) {
+  // A text's data may only need their --base.
+  if (input.data) {
+    return {ExitStatus::kFile, "outside_eprom", "file",
+            OutsideEprom(*input.data, type.size, "the " + std::string(type.name))};
+  }
   return {ExitStatus::kFile, "image_too_large", "image",
           "byte " + Hex4(lost) + " lies past the " + std::string(type.name) + "'s " +
               std::to_string(type.size) + " bytes and is not erased (--force cuts the image)"};
@@ -137,8 +142,8 @@ void Read(const Request& request, const Input& input, engine::Session& session, 
       Succeeded(engine::ReadEprom(session, SocketOf(request.device), watch));
   outcome.checksum = reading.checksum;
   RequireSameChecksum(reading.checksum, reading.dataChecksum, "read again");
-  DescribeWritten(EncodeEpromImage(reading.bytes, input.format), reading.bytes.size(), output,
-                  outcome);
+  DescribeWritten(EncodeEpromImage(reading.bytes, input.format, request.base.value_or(0)),
+                  reading.bytes.size(), output, outcome);
   outcome.summary = device + " read: " + std::string(reading.type->name) + ", " +
                     std::to_string(reading.bytes.size()) + " bytes, checksum " +
                     Escaped(reading.checksum);
@@ -158,7 +163,7 @@ void ProgramEpr2(const Request& request, const Input& input, engine::Session& se
       engine::ProgramEpr2(session, input.eprom, watch,
                           request.force ? engine::Oversize::kCut : engine::Oversize::kRefuse);
   if (!result.Ok() && result.Error().kind == FailureKind::kImageTooLarge) {
-    throw Refused{TooLarge(result.Error().cell, *watch.Type())};
+    throw Refused{TooLarge(result.Error().cell, *watch.Type(), input)};
   }
   const engine::Epr2Programming programming = Succeeded(result);
   // The board echoed every block's sum, so theirs is the sum of the EPROM's
@@ -212,7 +217,7 @@ void VerifyEprom(const Request& request, const Input& input, engine::Session& se
   const engine::EpromReading reading = Succeeded(result);
   if (const auto lost = engine::FirstLostByte(input.eprom, reading.type->size);
       lost && !request.force) {
-    throw Refused{TooLarge(*lost, *reading.type)};
+    throw Refused{TooLarge(*lost, *reading.type, input)};
   }
   outcome.checksum = reading.checksum;
   RequireSameChecksum(reading.checksum, reading.dataChecksum, "verify again");
@@ -231,23 +236,11 @@ void Convert(const Request& request, const Input& input, BoardModel model, Outpu
                     std::to_string(conversion.mac.size()) + " bytes";
 }
 
-void Check(const Request& request, const Input& input, Outcome& outcome) {
-  // Without a model, the one the file names, if it names one of the two.
-  BoardModel model = request.model.value_or(BoardModel::k130);
-  std::vector<JedecCheck> checks = ConvertJedecFile(input.bytes, model, false).checks;
-  if (!request.model) {
-    const auto device = std::find_if(checks.begin(), checks.end(), [](const JedecCheck& c) {
-      return c.kind == JedecCheckKind::kDevice;
-    });
-    if (device != checks.end() && !device->passed) {
-      std::vector<JedecCheck> as131 = ConvertJedecFile(input.bytes, BoardModel::k131, false).checks;
-      if (std::any_of(as131.begin(), as131.end(), [](const JedecCheck& c) {
-            return c.kind == JedecCheckKind::kDevice && c.passed;
-          })) {
-        checks = std::move(as131);
-      }
-    }
-  }
+// The device is compared with --model, else with the board that answered.
+void Check(const Request& request, const Input& input, std::optional<BoardModel> board,
+           Outcome& outcome) {
+  const std::vector<JedecCheck> checks =
+      CheckJedecFile(input.bytes, request.model ? request.model : board);
   for (const JedecCheck& check : checks) {
     if (!outcome.summary.empty()) outcome.summary += "\n";
     outcome.summary += CheckLine(check);
@@ -343,6 +336,30 @@ void CheckIdentity(const std::string& identity, const std::string& port, Outcome
   }
 }
 
+// The port opened and the board identified: its model.
+BoardModel Identified(const std::string& port, engine::Session& session, BoardWatch& watch,
+                      Outcome& outcome) {
+  const PortPaths paths = PathsOfPort(port);
+  outcome.portDevice = paths.device;
+  outcome.portById = paths.byId;
+  try {
+    session.Link().Open(port);
+  } catch (const RuntimeFailure& failure) {
+    throw Refused{FromPort(failure)};
+  }
+  watch.Begin({.operation = "identify"});
+  const auto identified = engine::Identify(session, watch);
+  outcome.identity = watch.Identity();
+  if (!outcome.identity.empty()) CheckIdentity(outcome.identity, port, outcome);
+  return Succeeded(identified).model;
+}
+
+bool Protects(const Request& request) {
+  return request.protect &&
+         (request.command == Command::kConvert ||
+          (request.command == Command::kProgram && request.device == Device::kMach));
+}
+
 // Whatever ends the operation, the outcome says it: nothing leaves a
 // board's run as an exception.
 template <typename Body>
@@ -382,19 +399,23 @@ Outcome RunOnBoard(const Request& request, const std::string& port, const Input&
   Outcome outcome;
   Describe(request, input, outcome);
   Guarded(outcome, request.timeout, &watch, [&] {
-    const PortPaths paths = PathsOfPort(port);
-    outcome.portDevice = paths.device;
-    outcome.portById = paths.byId;
-    try {
-      session.Link().Open(port);
-    } catch (const RuntimeFailure& failure) {
-      throw Refused{FromPort(failure)};
+    if (request.command == Command::kCheck) {
+      // A board that does not answer leaves the device uncompared.
+      std::optional<BoardModel> board;
+      try {
+        board = Identified(port, session, watch, outcome);
+      } catch (const Refused&) {
+        outcome.identity.clear();
+      } catch (const EngineFailed&) {
+        outcome.identity.clear();
+      }
+      Check(request, input, board, outcome);
+      return;
     }
-    watch.Begin({.operation = "identify"});
-    const auto identified = engine::Identify(session, watch);
-    outcome.identity = watch.Identity();
-    if (!outcome.identity.empty()) CheckIdentity(outcome.identity, port, outcome);
-    const BoardModel model = Succeeded(identified).model;
+    const BoardModel model = Identified(port, session, watch, outcome);
+    if (Protects(request) && model == BoardModel::k130) {
+      throw Refused{{ExitStatus::kUsage, "usage", "usage", kNoProtection}};
+    }
     switch (request.command) {
       case Command::kIdentify:
         outcome.summary =
@@ -425,7 +446,6 @@ Outcome RunOnBoard(const Request& request, const std::string& port, const Input&
         Convert(request, input, model, *output, outcome);
         break;
       case Command::kCheck:
-        Check(request, input, outcome);
         break;
     }
     watch.Complete();
@@ -438,7 +458,7 @@ Outcome RunWithoutBoard(const Request& request, const Input& input, OutputFile* 
   Describe(request, input, outcome);
   Guarded(outcome, request.timeout, nullptr, [&] {
     if (request.command == Command::kCheck) {
-      Check(request, input, outcome);
+      Check(request, input, std::nullopt, outcome);
     } else {
       Convert(request, input, *request.model, *output, outcome);
     }

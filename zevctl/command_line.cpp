@@ -8,7 +8,9 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 
+#include "device/eprom_types.h"
 #include "platform/error_number.h"
 #include "platform/named_port.h"
 #include "platform/port_name.h"
@@ -32,7 +34,8 @@ constexpr const char* kFooter =
     "  erase mach                     erase the MACH\n"
     "  convert JED [MAC] [--model 130|131] [--protect]\n"
     "                                 the console's conversion; no board with --model\n"
-    "  check JED [--model 130|131]    the JEDEC checks, one line each\n"
+    "  check JED [--model 130|131]    the JEDEC checks, one line each; the device\n"
+    "                                 against --model, else the board's if any\n"
     "  ports [--probe]                the serial ports: adapter, driver, who may open\n"
     "                                 them; --probe: the board on each, and each -p\n"
     "\n"
@@ -40,8 +43,11 @@ constexpr const char* kFooter =
     "  --protect                      program mach, convert: set the MACH's\n"
     "                                 protection (131 board)\n"
     "  --model 130|131                convert, check: the board model, no board asked\n"
+    "  --base ADDR                    program, verify, read: the address of a HEX or\n"
+    "                                 S-record file at the EPROM's first byte\n"
     "\n"
-    "FILE '-' is standard input or output (raw unless --format says otherwise).\n"
+    "FILE '-' is standard input (its content gives the format unless --format\n"
+    "says it) or standard output (raw unless --format says otherwise).\n"
     "Extensions: .bin raw; .hex .ihx Intel HEX; .s19 .s28 .s37 .srec .mot\n"
     "S-record; .mac; .jed.\n"
     "Port n (1 to 4) is the port named by $ZEV_COM<n>, else /dev/ttyS<n-1>; any\n"
@@ -76,6 +82,31 @@ std::vector<std::string> Names(const std::map<std::string, engine::Device>& devi
   return names;
 }
 
+// The highest address whose window of the largest EPROM stays below 4 GiB,
+// where Intel HEX and S-record addresses end.
+constexpr std::uint64_t kHighestBase = (std::uint64_t{1} << 32) - kLargestEpromSize;
+
+// Hexadecimal after "0x", else decimal.
+std::optional<std::uint64_t> Address(std::string_view text) {
+  unsigned radix = 10;
+  if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+    radix = 16;
+  }
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    unsigned digit = radix;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    if (radix == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    if (radix == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    if (digit >= radix) return std::nullopt;
+    value = value * radix + digit;
+  }
+  if (value > kHighestBase) return std::nullopt;
+  return value;
+}
+
 // The values the command line gives, before they become a request.
 struct Given {
   std::vector<std::string> ports;
@@ -93,6 +124,7 @@ struct Given {
   std::string device;
   std::string file;
   std::string image;
+  std::string base;
 };
 
 // The seconds a --timeout gives, when they are a finite number in range.
@@ -138,6 +170,20 @@ std::string PortIdentity(const std::string& name) {
   return error ? port.device : resolved.string();
 }
 
+void AddBase(CLI::App* command, Given& given) {
+  const CLI::Validator address(
+      [](const std::string& text) {
+        return Address(text) ? std::string()
+                             : "hexadecimal after 0x or decimal, at most 0xFFFF8000: " + text;
+      },
+      "ADDR");
+  command
+      ->add_option("--base", given.base,
+                   "the address of a HEX or S-record file at the\nEPROM's first byte (default 0)")
+      ->option_text("ADDR")
+      ->check(address);
+}
+
 CLI::App* DeviceCommand(CLI::App& app, const char* name, const char* help, Given& given,
                         std::initializer_list<engine::Device> devices, bool withFile) {
   CLI::App* command = app.add_subcommand(name, help)->group("");
@@ -159,8 +205,11 @@ CLI::App* DeviceCommand(CLI::App& app, const char* name, const char* help, Given
 }  // namespace
 
 bool NeedsBoard(const Request& request) {
-  if (request.command == Command::kCheck) return false;
-  return !(request.command == Command::kConvert && request.model);
+  // Without --model, convert and check take the board's.
+  if (request.command == Command::kConvert || request.command == Command::kCheck) {
+    return !request.model;
+  }
+  return true;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -218,9 +267,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   app.add_subcommand("identify", "board model and version, switch position")
       ->group("")
       ->callback(chosen(Command::kIdentify, "identify"));
-  DeviceCommand(app, "read", "the device to FILE", given,
-                {Device::kEpr1, Device::kEpr2, Device::kMach}, true)
-      ->callback(chosen(Command::kRead, "read"));
+  CLI::App* read = DeviceCommand(app, "read", "the device to FILE", given,
+                                 {Device::kEpr1, Device::kEpr2, Device::kMach}, true);
+  read->callback(chosen(Command::kRead, "read"));
+  AddBase(read, given);
   DeviceCommand(app, "blank", "blank check", given, {Device::kEpr1, Device::kEpr2, Device::kMach},
                 false)
       ->callback(chosen(Command::kBlank, "blank"));
@@ -228,9 +278,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                                     {Device::kEpr2, Device::kMach}, true);
   program->callback(chosen(Command::kProgram, "program"));
   program->add_flag("--protect", given.protect, "mach: set the MACH's protection (131 board)");
-  DeviceCommand(app, "verify", "read the device and compare it with FILE", given,
-                {Device::kEpr1, Device::kEpr2, Device::kMach}, true)
-      ->callback(chosen(Command::kVerify, "verify"));
+  AddBase(program, given);
+  CLI::App* verify = DeviceCommand(app, "verify", "read the device and compare it with FILE", given,
+                                   {Device::kEpr1, Device::kEpr2, Device::kMach}, true);
+  verify->callback(chosen(Command::kVerify, "verify"));
+  AddBase(verify, given);
   DeviceCommand(app, "erase", "erase the MACH", given, {Device::kMach}, false)
       ->callback(chosen(Command::kErase, "erase"));
   CLI::App* convert = app.add_subcommand("convert", "a JEDEC file to a .MAC image")->group("");
@@ -300,6 +352,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   request.force = given.force;
   request.protect = given.protect;
   if (!given.model.empty()) request.model = kModels.at(given.model);
+  if (!given.base.empty()) request.base = Address(given.base);
+
+  if (request.protect && request.model == engine::BoardModel::k130) {
+    result.status = kUsageStatus;
+    result.err = std::string("zevctl: ") + kNoProtection + "\n";
+    return result;
+  }
 
   const auto refuse = [&result](const std::string& why) {
     result.status = kUsageStatus;

@@ -14,9 +14,6 @@ namespace {
 
 constexpr std::string_view kStream = "-";
 constexpr std::size_t kChunk = 1 << 16;
-// Far past any image or JEDEC file of these devices: a file this large is
-// the wrong file, not one to hold in memory.
-constexpr std::size_t kLargestFile = std::size_t{16} << 20;
 
 const std::map<std::string, ImageFormat> kExtensions = {
     {".bin", ImageFormat::kRaw},      {".hex", ImageFormat::kIntelHex},
@@ -48,9 +45,14 @@ Place PlaceOf(const std::string& file) {
   return {PosixFileStore(directory), path.filename().string()};
 }
 
+[[noreturn]] void TooLarge(const std::string& file) {
+  throw Refused{
+      {ExitStatus::kFile, "file_error", "file", FileShown(file) + " is larger than 16 MiB"}};
+}
+
 }  // namespace
 
-ImageFormat FormatOf(const std::string& file, std::optional<ImageFormat> given) {
+std::optional<ImageFormat> FormatOf(const std::string& file, std::optional<ImageFormat> given) {
   std::string extension = std::filesystem::path(file).extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
@@ -59,11 +61,17 @@ ImageFormat FormatOf(const std::string& file, std::optional<ImageFormat> given) 
       return known->second;
     }
   }
-  return given.value_or(ImageFormat::kRaw);
+  return given;
 }
 
+std::string FileShown(const std::string& file) { return file == kStream ? "standard input" : file; }
+
 std::string ReadImageFile(const std::string& file) {
-  if (file == kStream) return ReadStandardInput();
+  if (file == kStream) {
+    std::string bytes = ReadStandardInput(kLargestFile);
+    if (bytes.size() > kLargestFile) TooLarge(file);
+    return bytes;
+  }
   Place place = PlaceOf(file);
   const std::unique_ptr<InputFile> input = place.store.OpenRead(place.name);
   std::string bytes;
@@ -71,9 +79,7 @@ std::string ReadImageFile(const std::string& file) {
     const std::string chunk = input->Read(kChunk);
     bytes += chunk;
     if (chunk.size() < kChunk) return bytes;
-    if (bytes.size() > kLargestFile) {
-      throw Refused{{ExitStatus::kFile, "file_error", "file", file + " is larger than 16 MiB"}};
-    }
+    if (bytes.size() > kLargestFile) TooLarge(file);
   }
 }
 

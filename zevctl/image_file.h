@@ -3,6 +3,7 @@
 // temporary name renamed when complete. "-" is standard input or output.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,10 +13,19 @@
 
 namespace zev::ctl {
 
-// The extension's format, else `given`, else raw.
-ImageFormat FormatOf(const std::string& file, std::optional<ImageFormat> given);
+// Far past any image or JEDEC file of these devices: a file or a stream
+// this large is the wrong one, not one to hold in memory.
+constexpr std::size_t kLargestFile = std::size_t{16} << 20;
 
-// Raises RuntimeFailure with the file's error number.
+// The extension's format, else `given`; none when neither says it (a
+// stream has no extension).
+std::optional<ImageFormat> FormatOf(const std::string& file, std::optional<ImageFormat> given);
+
+// The file as messages name it: "standard input" for "-".
+std::string FileShown(const std::string& file);
+
+// Raises RuntimeFailure with the file's error number; throws Refused (a
+// file error) for a file or stream larger than kLargestFile.
 std::string ReadImageFile(const std::string& file);
 
 // Nothing reaches the name (or standard output) before Commit.

@@ -15,12 +15,25 @@ namespace {
 
 bool ForMach(const Request& request) { return request.device == engine::Device::kMach; }
 
+bool IsText(ImageFormat format) {
+  return format == ImageFormat::kIntelHex || format == ImageFormat::kSRecord;
+}
+
+// A raw image has no addresses to move.
+void RequireTextForBase(const Request& request, ImageFormat format) {
+  if (request.base && !IsText(format)) {
+    Usage("--base places the addresses of an Intel HEX or S-record file; " +
+          FileShown(request.file) + " is not one");
+  }
+}
+
 }  // namespace
 
 Input PrepareInput(const Request& request) {
   Input input;
   input.name = request.file;
-  input.format = FormatOf(request.file, request.format);
+  input.format = FormatOf(request.file, request.format).value_or(ImageFormat::kRaw);
+  if (request.base && ForMach(request)) Usage("--base is for EPROM images");
   switch (request.command) {
     case Command::kIdentify:
     case Command::kBlank:
@@ -34,6 +47,7 @@ Input PrepareInput(const Request& request) {
       }
       if (ForMach(request)) input.format = ImageFormat::kMac;
       if (input.format == ImageFormat::kJedec) Usage("an EPROM is not read into a JEDEC file");
+      RequireTextForBase(request, input.format);
       return input;
     case Command::kConvert:
     case Command::kCheck:
@@ -53,7 +67,17 @@ Input PrepareInput(const Request& request) {
   const bool epromImage =
       (request.command == Command::kProgram || request.command == Command::kVerify) &&
       !ForMach(request);
-  if (epromImage) input.eprom = DecodeEpromImage(input.bytes, input.format);
+  if (epromImage) {
+    const std::string shown = FileShown(request.file);
+    input.format =
+        EpromFormatOf(FormatOf(request.file, std::nullopt), request.format, input.bytes, shown);
+    RequireTextForBase(request, input.format);
+    EpromDecoding decoding =
+        DecodeEpromImage(input.bytes, input.format, request.base.value_or(0), shown);
+    input.eprom = std::move(decoding.bytes);
+    input.warning = std::move(decoding.warning);
+    input.data = decoding.data;
+  }
   return input;
 }
 

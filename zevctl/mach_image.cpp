@@ -51,18 +51,49 @@ void LoadMac(std::string_view file, engine::BoardModel model, MachImageTable& ta
   LoadMacBody(bytes, Is131(model), table);
 }
 
+// The text as the console's conversion reads it.
+std::string JedecText(std::string_view file) {
+  BytesFile bytes(file);
+  return ReadJedecText(bytes);
+}
+
+// Longer values are cut, so that a check's line fits 80 columns.
+std::string Clipped(const std::string& value) {
+  constexpr std::size_t kWidth = 24;
+  if (value.size() <= kWidth) return value;
+  return value.substr(0, kWidth - 3) + "...";
+}
+
+// A sum is four hex digits; anything else says why there is none.
+bool IsSum(const std::string& value) {
+  return value.size() == 4 && value.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
 }  // namespace
 
 Conversion ConvertJedecFile(std::string_view file, engine::BoardModel model, bool protect) {
-  BytesFile bytes(file);
-  const std::string text = ReadJedecText(bytes);
+  const std::string text = JedecText(file);
   std::vector<std::uint16_t> cells(kConvertedCellCount);
   const ConvertedCells converted = std::span(cells).first<kConvertedCellCount>();
   AnalyseFuses(FuseLinesOf(text), converted);
   return {ConvertedMacFile(converted, Is131(model), protect), CheckJedec(text, Is131(model))};
 }
 
+std::vector<JedecCheck> CheckJedecFile(std::string_view file,
+                                       std::optional<engine::BoardModel> model) {
+  return CheckJedec(JedecText(file), model ? std::optional<bool>(Is131(*model)) : std::nullopt);
+}
+
 void RequirePassed(const std::vector<JedecCheck>& checks, bool force) {
+  // A fuse map for another device is never what the board should burn.
+  const auto device = std::find_if(checks.begin(), checks.end(), [](const JedecCheck& c) {
+    return c.kind == JedecCheckKind::kDevice;
+  });
+  if (device != checks.end() && !device->passed) {
+    throw Refused{{ExitStatus::kFile, "jedec_check_failed", "JEDEC check",
+                   "the file is for a " + Clipped(device->fileSays) + ", not a " +
+                       device->computed + " (--force does not pass another device)"}};
+  }
   if (force || AllChecksPassed(checks)) return;
   throw Refused{{ExitStatus::kFile, "jedec_check_failed", "JEDEC check",
                  FailedChecks(checks) + " failed (--force goes on all the same)"}};
@@ -94,11 +125,40 @@ std::string MacFileOfReading(const std::vector<std::uint8_t>& values, engine::Bo
 }
 
 std::string CheckLine(const JedecCheck& check) {
-  std::string line = std::string(check.Name()) + ": " + (check.passed ? "ok" : "FAILED");
-  if (!check.fileSays.empty() || !check.computed.empty()) {
-    line += ", file says " + (check.fileSays.empty() ? std::string("nothing") : check.fileSays) +
-            ", computed " + check.computed;
+  const std::string name = std::string(check.Name()) + ": ";
+  if (check.kind == JedecCheckKind::kDevice && check.computed.empty()) {
+    return name + "not compared (no board and no --model)";
   }
+  std::string line = name + (check.passed ? "ok" : "FAILED");
+  const std::string says = check.fileSays == kJedecNotGiven
+                               ? std::string("not in the file")
+                               : "file says " + Clipped(check.fileSays);
+  switch (check.kind) {
+    case JedecCheckKind::kFrame:
+      line += ", " + check.fileSays;
+      if (!check.passed) line += ", expected " + check.computed;
+      break;
+    case JedecCheckKind::kTransmissionChecksum:
+    case JedecCheckKind::kFuseChecksum:
+      // Without a sum, why there is none.
+      line += IsSum(check.computed) ? ", " + says + ", computed " + check.computed
+                                    : ", " + check.computed;
+      break;
+    case JedecCheckKind::kFuseCount:
+    case JedecCheckKind::kDevice:
+      line += ", " + says + ", expected " + check.computed;
+      break;
+    case JedecCheckKind::kFuseLines:
+      // Nothing computed: the file's fuses could not be told.
+      line += ", " + check.fileSays;
+      if (!check.computed.empty()) {
+        line += (check.passed ? ", " : ", expected ") + check.computed;
+      }
+      break;
+  }
+  // Whatever a file makes a check say, one line on an 80-column terminal.
+  constexpr std::size_t kColumns = 80;
+  if (line.size() > kColumns) line = line.substr(0, kColumns - 3) + "...";
   return line;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,12 @@ struct Conversion {
 // its end of transmission, checked, converted for the model.
 Conversion ConvertJedecFile(std::string_view file, engine::BoardModel model, bool protect);
 
-// Throws Refused (a file error) naming the checks that failed, unless `force`.
+// The checks alone; without a model the device is not compared.
+std::vector<JedecCheck> CheckJedecFile(std::string_view file,
+                                       std::optional<engine::BoardModel> model);
+
+// Throws Refused (a file error) naming the checks that failed, unless
+// `force`; a file for another device whatever `force` says.
 void RequirePassed(const std::vector<JedecCheck>& checks, bool force);
 
 struct MachImage {
@@ -43,7 +49,8 @@ MachImage MachImageFor(std::string_view file, ImageFormat format, engine::BoardM
 std::string MacFileOfReading(const std::vector<std::uint8_t>& values, engine::BoardModel model,
                              bool protect);
 
-// "fuse checksum: file says 1234, computed 5678".
+// "fuse checksum: FAILED, file says 1234, computed 5678": "computed" for
+// sums, "expected" for what the device needs; within 80 columns.
 std::string CheckLine(const JedecCheck& check);
 
 }  // namespace zev::ctl

@@ -2,6 +2,7 @@
 // the boards to run it on and how to report.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@ namespace zev::ctl {
 
 enum class Command { kIdentify, kRead, kBlank, kProgram, kVerify, kErase, kConvert, kCheck };
 
-// How an image file is written; the extension says it, or --format.
+// How an image file is written; the extension says it, or --format, or for
+// an EPROM image read, its content.
 enum class ImageFormat { kRaw, kIntelHex, kSRecord, kMac, kJedec };
 
 struct Request {
@@ -33,8 +35,14 @@ struct Request {
   bool force = false;
   bool protect = false;
   std::optional<engine::BoardModel> model{};  // convert, check: no board needed
-  std::string words{};                        // the command as typed: "program mach"
+  // --base: the address of an Intel HEX or S-record file at the EPROM's first byte.
+  std::optional<std::uint64_t> base{};
+  std::string words{};  // the command as typed: "program mach"
 };
+
+// The usage error of --protect for a 130 board, given by --model or found
+// on the port.
+constexpr const char* kNoProtection = "the 130 board has no protection";
 
 // Whether the command talks to a board.
 bool NeedsBoard(const Request& request);

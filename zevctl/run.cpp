@@ -235,6 +235,7 @@ int Run(const Request& request) {
     }
     if (same) throw Refused{same->refusal};
     input = PrepareInput(request);
+    if (input.warning) WriteError(*input.warning + "\n");
     if (request.trace && withBoards) trace.emplace(*request.trace, clock);
     if (!outputName.empty()) {
       HoldStopSignals();  // until they are handled below, so that none leaves the temporary

@@ -84,7 +84,7 @@ TEST(ZevctlStatus, EachFailureHasItsStatus) {
 TEST(ZevctlStatus, TheDefaultPortIsTheConsolesAndStandardInputAFile) {
   Bench bench;
   const std::string port = bench.Board({"--epr2", "27C64:blank"});
-  const CtlResult result = bench.Run({"-q", "program", "epr2", "-"},
+  const CtlResult result = bench.Run({"-q", "-f", "bin", "program", "epr2", "-"},
                                      {.input = "abc", .environment = {{"ZEV_COM2", port}}});
   ASSERT_TRUE(Ended(result, 0));
   // 97 + 98 + 99 and 8189 erased bytes: 2088489 = 0x1FDE29.

@@ -29,6 +29,15 @@ TEST(ReadIntelHex, AcceptsEveryRecordType) {
        4,
        {{0, "\x01\x02\x03\x04"}}},
       {"a data record without data", ":0000000000\n" + kEnd, 2, {}},
+      {"a DOS end-of-file mark after the end", kFour + kEnd + "\x1A", 4, {{0, "\x01\x02\x03\x04"}}},
+      {"a DOS end-of-file mark on the end record's line",
+       kFour + ":00000001FF\x1A",
+       4,
+       {{0, "\x01\x02\x03\x04"}}},
+      {"blank lines and a DOS end-of-file mark after the end",
+       kFour + kEnd + " \t\r\n\n\x1A\r\n",
+       4,
+       {{0, "\x01\x02\x03\x04"}}},
       {"an extended linear address moves the data up by 64 KiB",
        ":020000040001F9\n:0100050042B8\n" + kEnd,
        0x10010,
@@ -85,7 +94,12 @@ TEST(ReadIntelHex, RefusesAFileWithAFaultAndNamesItsLine) {
        8,
        {},
        FormatError{1, F::kBadCharacter}},
-      {"a DOS end-of-file mark", kFour + kEnd + "\x1A", 8, {}, FormatError{3, F::kAfterEnd}},
+      {"two DOS end-of-file marks", kFour + kEnd + "\x1A\x1A", 8, {}, FormatError{3, F::kAfterEnd}},
+      {"a DOS end-of-file mark before the end",
+       kFour + "\x1A\n" + kEnd,
+       8,
+       {},
+       FormatError{2, F::kBadCharacter}},
       {"the checksum is missing",
        ":0400000001020304\n" + kEnd,
        8,
@@ -180,6 +194,69 @@ TEST(WriteIntelHex, ReadsBackAsTheSameBytes) {
     ASSERT_TRUE(std::holds_alternative<EpromImage>(back));
     EXPECT_EQ(std::get<EpromImage>(back).bytes, bytes);
   }
+}
+
+// A CPU-linked file: its address `base` is the EPROM's first byte; data
+// outside the window is refused with where all the file's data lie.
+TEST(ReadIntelHex, TheEpromIsAWindowAtTheBase) {
+  const std::string at8000 = ":048000000102030472\n";  // 01 02 03 04 at 8000
+  const std::string atFFFC = ":04FFFC0001020304F7\n";  // 01 02 03 04 at FFFC
+  const ReadResult moved = ReadIntelHex(at8000 + atFFFC + kEnd, 0x8000, 0x8000);
+  ASSERT_TRUE(std::holds_alternative<EpromImage>(moved));
+  const EpromImage& image = std::get<EpromImage>(moved);
+  EXPECT_EQ(image.bytes.substr(0, 4), "\x01\x02\x03\x04");
+  EXPECT_EQ(image.bytes.substr(0x7FFC), "\x01\x02\x03\x04");
+  EXPECT_EQ(image.data, (AddressSpan{0x8000, 0xFFFF}));
+
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint64_t base;
+    FormatError error;
+  };
+  const Case kCases[] = {
+      {"linked high, read at 0",
+       at8000 + atFFFC + kEnd,
+       0,
+       {1, F::kBeyondEprom, {{0x8000, 0xFFFF}}}},
+      {"below the base", kFour + at8000 + kEnd, 0x8000, {1, F::kBeyondEprom, {{0, 0x8003}}}},
+      {"past the window's end",
+       at8000 + atFFFC + kEnd,
+       0x7FFC,
+       {2, F::kBeyondEprom, {{0x8000, 0xFFFF}}}},
+      // The search for the span stops at the next fault, which it does not hide.
+      {"a fault after the data outside",
+       at8000 + ":0400000001020304F3\n" + atFFFC + kEnd,
+       0,
+       {1, F::kBeyondEprom, {{0x8000, 0x8003}}}},
+      {"no end record after the data outside", at8000, 0, {1, F::kBeyondEprom, {{0x8000, 0x8003}}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ReadResult read = ReadIntelHex(c.text, 0x4000, c.base);
+    ASSERT_TRUE(std::holds_alternative<FormatError>(read));
+    EXPECT_EQ(std::get<FormatError>(read), c.error);
+  }
+}
+
+TEST(ReadIntelHex, NoEndOfFileRecordSaysTheFileIsCut) {
+  const ReadResult read = ReadIntelHex(kFour, 8);
+  ASSERT_TRUE(std::holds_alternative<FormatError>(read));
+  EXPECT_EQ(Describe(std::get<FormatError>(read)),
+            "no end-of-file record (:00000001FF): the file is cut short");
+}
+
+TEST(WriteIntelHex, FromABaseWithLinearAddressesAndNoRecordAcrossASegment) {
+  // 04 0002: 02 + 04 + 00 + 02 = 08, checksum F8.
+  EXPECT_EQ(WriteIntelHex("\x01\x02", 0x8000), ":0280000001027B\n" + kEnd);
+  const std::string bytes(16, '\x55');
+  const std::string text = WriteIntelHex(bytes, 0x1FFF8);
+  EXPECT_EQ(text.substr(0, 16), ":020000040001F9\n");
+  EXPECT_NE(text.find("\n:08FFF800"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n:020000040002F8\n:08000000"), std::string::npos) << text;
+  const ReadResult back = ReadIntelHex(text, 16, 0x1FFF8);
+  ASSERT_TRUE(std::holds_alternative<EpromImage>(back));
+  EXPECT_EQ(std::get<EpromImage>(back).bytes, bytes);
 }
 
 }  // namespace

@@ -151,7 +151,9 @@ TEST_F(JedecChecksOnFixtures, TheCompilersFilesForTheirBoard) {
         {K::kFuseChecksum, true, "2AF4", "2AF4"},
         {K::kFuseCount, false, "7724", "15552"},
         {K::kDevice, false, "MACH111", "MACH131"},
-        {K::kFuseLines, false, "fuse line 1: L00000 011101111001000011001000110110100110101*"}}},
+        // Column 48 of the first line, a blank, stands for fuse 40, the
+        // second state of the line L00039.
+        {K::kFuseLines, false, "fuse line 1, column 48 gives 0", "1 (fuse 40)"}}},
       {"M130.JED", true, {{K::kDevice, false, "MACH130", "MACH131"}}},
       {"M131.JED", false, {{K::kDevice, false, "MACH131", "MACH130"}}},
   };
@@ -195,10 +197,11 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
        "M131.JED",
        true,
        [](const std::string& t) { return CutAfter(t, "L07776 ", 4); },
+       // The fuses after the cut are the F0 default, as the blank lines convert.
        {{K::kFrame, false, "STX at offset 202, no ETX after it"},
         {K::kTransmissionChecksum, false, "not given"},
         {K::kFuseChecksum, false, "not given"},
-        {K::kFuseLines, false}}},
+        {K::kFuseLines, true, "153 fuse lines"}}},
       // "2" to "3" adds 1 to the sum.
       {"QF one more than the device has",
        "M130.JED",
@@ -238,9 +241,10 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
              "0000");
        },
        {{K::kFuseChecksum, true, "ABB4", "ABB4"},
-        {K::kFuseLines, false, "", "fuse line 3: L00104 " + kZeros + "*"}}},
+        {K::kFuseLines, false, "fuse line 3, column 8 gives 1", "0 (fuse 104)"}}},
       // Folded after 20 states: the same fuse array, but the conversion
-      // would read the first 20 states and blanks.
+      // would read the first 20 states and blanks. Where the rest are all 0
+      // that is the same; the first line where it is not is the fifth.
       {"L fields folded over two text lines",
        "M131.JED",
        true,
@@ -253,8 +257,7 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
                                          "0000");
        },
        {{K::kFuseChecksum, true, "9444", "9444"},
-        {K::kFuseLines, false, "fuse line 1: L00000 00000000101000000000",
-         "fuse line 1: L00000 0000000010100000000000000000000000000000000000000000*"}}},
+        {K::kFuseLines, false, "fuse line 5, column 28 gives 0", "1 (fuse 228)"}}},
       // Swapped lines keep their fuse numbers and the byte sum.
       {"two L fields swapped",
        "M130.JED",
@@ -263,26 +266,26 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
          const std::string second = "L00052 0010100000000000000000000000000000000000000000000000*";
          return Replaced(t, kM130Line0 + "\r\n" + second, second + "\r\n" + kM130Line0);
        },
-       {{K::kFuseLines, false,
-         "fuse line 1: L00052 0010100000000000000000000000000000000000000000000000*",
-         "fuse line 1: " + kM130Line0}}},
+       {{K::kFuseLines, false, "fuse line 1, column 10 gives 1", "0 (fuse 2)"}}},
       {"two L fields on one text line",
        "M130.JED",
        false,
        [](const std::string& t) {
          return WithTransmissionChecksum(Replaced(t, kM130Line0 + "\r\n", kM130Line0), "0000");
        },
-       {{K::kFuseLines, false, "", "fuse line 1: " + kM130Line0}}},
+       // The second field goes with the first line: the second is L00104.
+       {{K::kFuseLines, false, "fuse line 2, column 10 gives 0", "1 (fuse 54)"}}},
       // Outside the frame, so no checksum sees it; the conversion does.
       {"a preamble line beginning with L",
        "M130.JED",
        false,
        [](const std::string& t) { return Replaced(t, "TITLE:", "LOGIC OF THE BOARD\r\nTITLE:"); },
-       {{K::kFuseLines, false, "fuse line 1: LOGIC OF THE BOARD", "fuse line 1: " + kM130Line0}}},
+       // Its column 18 is the "D"; fuse 10 is the first "1" of L00000.
+       {{K::kFuseLines, false, "fuse line 1, column 18 gives 0", "1 (fuse 10)"}}},
+      // The conversion takes no 305th line: nothing differs.
       {"a 305th L item before the ETX",
        "M130.JED",
        false,
-       // The transmission sum "not given", so that only the fuse lines differ.
        [](const std::string& t) {
          return Replaced(t,
                          "\x03"
@@ -290,18 +293,124 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
                          "L\r\n\x03"
                          "0000");
        },
-       {{K::kFuseLines, false, "305 fuse lines", "304 fuse lines, fuses 0 to 15551 in order"}}},
+       {{K::kFuseLines, true, "305 fuse lines", "fuses 0 to 15551 in place"}}},
       // The fuse list ends at the ETX: what follows is not converted.
       {"an L item after the ETX",
        "M130.JED",
        false,
        [](const std::string& t) { return t + "L\r\n"; },
-       {{K::kFuseLines, true, "304 fuse lines, fuses 0 to 15551 in order",
-         "304 fuse lines, fuses 0 to 15551 in order"}}},
+       {{K::kFuseLines, true, "304 fuse lines", "fuses 0 to 15551 in place"}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     ExpectChecks(CheckJedec(c.edit(Text(c.file)), c.board131), c.expected);
+  }
+}
+
+// Layouts fitters write: the conversion gives the same image, so no check
+// fails. The transmission sum is left "not given" where an edit changes it.
+TEST_F(JedecChecksOnFixtures, EveryLegalLayoutOfTheFuseLinesPasses) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string&)> edit;
+  };
+  const Case kCases[] = {
+      {"blanks before the *", [](const std::string& line) { return Replaced(line, "*", "  *"); }},
+      {"the * on the next line",
+       [](const std::string& line) { return Replaced(line, "*\r\n", "\r\n*\r\n"); }},
+      {"a tab after the fuse number",
+       [](const std::string& line) { return line.substr(0, 6) + "\t" + line.substr(7); }},
+      {"a tab and blanks, the * alone after a blank line",
+       [](const std::string& line) {
+         return Replaced(line.substr(0, 6) + "\t" + line.substr(7), "*\r\n", " \r\n\r\n  *\r\n");
+       }},
+  };
+  for (const char* file : {"M130.JED", "M131.JED"}) {
+    const bool board131 = std::string(file) == "M131.JED";
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(file) + ": " + c.name);
+      const std::string text = WithTransmissionChecksum(EveryFuseLine(Text(file), c.edit), "0000");
+      ExpectChecks(CheckJedec(text, board131),
+                   {{K::kFuseLines, true, "304 fuse lines", "fuses 0 to 15551 in place"}});
+    }
+  }
+}
+
+TEST_F(JedecChecksOnFixtures, FuseCountAndDeviceWhereverTheFileGivesThem) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::optional<bool> board131;
+    std::function<std::string(const std::string&)> edit;
+    std::vector<Expected> expected;
+  };
+  const auto removed = [](const std::string& from) {
+    return [from](const std::string& t) {
+      return WithTransmissionChecksum(Replaced(t, from, ""), "0000");
+    };
+  };
+  const auto replaced = [](const std::string& from, const std::string& to) {
+    return [from, to](const std::string& t) {
+      return WithTransmissionChecksum(Replaced(t, from, to), "0000");
+    };
+  };
+  const Case kCases[] = {
+      {"no QF: the count not given",
+       "M130.JED",
+       false,
+       removed("QF15552*\r\n"),
+       {{K::kFuseCount, true, "not given", "15552"}}},
+      {"no QF on a file for another device still fails its other checks",
+       "U1.JED",
+       true,
+       removed("QF7724*\r\n"),
+       // The E bits then go on from fuse 15552: the C sum no longer matches.
+       {{K::kFuseCount, true, "not given"},
+        {K::kFuseChecksum, false, "2AF4"},
+        {K::kDevice, false, "MACH111", "MACH131"},
+        {K::kFuseLines, false}}},
+      {"the STX alone on its line",
+       "U1.JED",
+       true,
+       replaced("\x02MACH111", "\x02\r\nMACH111"),
+       {{K::kFuseCount, false, "7724"},
+        {K::kDevice, false, "MACH111", "MACH131"},
+        {K::kFuseLines, false}}},
+      {"the STX alone on its line, the right device",
+       "M130.JED",
+       false,
+       replaced("\x02MACH130", "\x02\r\n  MACH130"),
+       {{K::kDevice, true, "MACH130", "MACH130"}}},
+      {"a name with its package",
+       "M131.JED",
+       true,
+       replaced("\x02MACH131", "\x02MACH131 PLCC84"),
+       {{K::kDevice, true, "MACH131 PLCC84", "MACH131"}}},
+      {"a name with a package, another device",
+       "U1.JED",
+       true,
+       replaced("\x02MACH111", "\x02MACH111 PLCC44"),
+       {{K::kFuseCount, false},
+        {K::kDevice, false, "MACH111 PLCC44", "MACH131"},
+        {K::kFuseLines, false}}},
+      {"the device on the line of the first *",
+       "M130.JED",
+       false,
+       replaced("\x02MACH130\r\nFAMILY*", "\x02MACH130*"),
+       {{K::kDevice, true, "MACH130"}}},
+      {"no model: the device not compared",
+       "M131.JED",
+       std::nullopt,
+       [](const std::string& t) { return t; },
+       {{K::kDevice, true, "MACH131", ""}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<JedecCheck> checks = CheckJedec(c.edit(Text(c.file)), c.board131);
+    ExpectChecks(checks, c.expected);
+    if (!c.board131) {
+      EXPECT_EQ(checks[4].computed, "");
+    }
   }
 }
 
@@ -373,6 +482,15 @@ TEST(JedecChecks, FuseChecksumOfSmallArrays) {
   }
 }
 
+// A fuse array the file does not define leaves the lines nothing to be
+// compared with: the reason, and nothing computed.
+TEST(JedecChecks, FuseLinesOfAnArrayThatIsNone) {
+  const std::vector<JedecCheck> checks = CheckJedec(SmallFile("F0*\r\nL0 10X1*C0000*"), false);
+  ExpectNamed(checks,
+              {{K::kFuseLines, false, "L field on text line 3 has a state other than 0 and 1"}});
+  EXPECT_EQ(Find(checks, K::kFuseLines).computed, "");
+}
+
 TEST(JedecChecks, FrameAndDevice) {
   struct Case {
     const char* name;
@@ -407,7 +525,14 @@ TEST(JedecChecks, FrameAndDevice) {
        "\x02MACH1310*\x03",
        true,
        {{K::kDevice, false, "MACH1310", "MACH131"}}},
-      {"no name after the STX", "\x02\r\nDESIGN*\x03", true, {{K::kDevice, true, "not given"}}},
+      {"the name on the line after the STX",
+       "\x02\r\nDESIGN*\x03",
+       true,
+       {{K::kDevice, false, "DESIGN", "MACH131"}}},
+      {"no name before the first *",
+       "\x02\r\n *QF20*\x03",
+       true,
+       {{K::kDevice, true, "not given"}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

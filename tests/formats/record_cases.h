@@ -23,6 +23,8 @@ struct ReadCase {
   std::vector<std::pair<std::size_t, std::string>> given = {};
   std::optional<FormatError> error = std::nullopt;
   std::string header = {};
+  // An S-record file with neither an end record nor a count at its end.
+  bool endMissing = false;
 };
 
 inline std::string ExpectedBytes(const ReadCase& c) {
@@ -43,6 +45,7 @@ inline void ExpectRead(const ReadCase& c, const ReadResult& result) {
   ASSERT_NE(image, nullptr) << Describe(std::get<FormatError>(result));
   EXPECT_EQ(image->bytes, ExpectedBytes(c));
   EXPECT_EQ(image->header, c.header);
+  EXPECT_EQ(image->endMissing, c.endMissing);
 }
 
 }  // namespace zev::test

@@ -19,6 +19,48 @@ const std::string kHeader = "S00600004844521B\n";  // "HDR"
 const std::string kFour = "S107000001020304EE\n";  // 01 02 03 04 at 0
 const std::string kEnd = "S9030000FC\n";
 
+// srecord writes no end record unless told where a program starts: a count
+// that matches ends a whole file; a file with neither is read and said to
+// lack its end.
+TEST(ReadSRecord, WhereAFileEnds) {
+  const std::string kCount = "S5030001FB\n";
+  const ReadCase kCases[] = {
+      {"srecord's default: a header, data, a count",
+       kHeader + kFour + kCount,
+       4,
+       {{0, "\x01\x02\x03\x04"}},
+       {},
+       "HDR"},
+      {"an S6 count last", kFour + "S604000001FA\n", 4, {{0, "\x01\x02\x03\x04"}}},
+      {"no end record", kHeader + kFour, 8, {{0, "\x01\x02\x03\x04"}}, {}, "HDR", true},
+      {"data after a count", "S5030000FC\n" + kFour, 8, {{0, "\x01\x02\x03\x04"}}, {}, "", true},
+      {"an empty file", "", 8, {}, {}, "", true},
+      {"blank lines and a DOS end-of-file mark after the count",
+       kFour + kCount + "\r\n  \r\n\x1A",
+       4,
+       {{0, "\x01\x02\x03\x04"}}},
+      {"a DOS end-of-file mark after the end record",
+       kFour + kEnd + "\x1A",
+       4,
+       {{0, "\x01\x02\x03\x04"}}},
+  };
+  for (const ReadCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    test::ExpectRead(c, ReadSRecord(c.text, c.epromSize));
+  }
+}
+
+TEST(ReadSRecord, TheEpromIsAWindowAtTheBase) {
+  const std::string at8000 = "S1078000010203046E\n";  // 01 02 03 04 at 8000
+  const ReadResult moved = ReadSRecord(at8000 + kEnd, 8, 0x8000);
+  ASSERT_TRUE(std::holds_alternative<EpromImage>(moved));
+  EXPECT_EQ(std::get<EpromImage>(moved).bytes,
+            std::string("\x01\x02\x03\x04") + "\xFF\xFF\xFF\xFF");
+  const ReadResult high = ReadSRecord(kFour + at8000 + kEnd, 0x8000, 0);
+  ASSERT_TRUE(std::holds_alternative<FormatError>(high));
+  EXPECT_EQ(std::get<FormatError>(high), (FormatError{2, F::kBeyondEprom, {{0, 0x8003}}}));
+}
+
 TEST(ReadSRecord, AcceptsEveryRecordType) {
   const ReadCase kCases[] = {
       {"a header, data, the end", kHeader + kFour + kEnd, 8, {{0, "\x01\x02\x03\x04"}}, {}, "HDR"},
@@ -125,9 +167,16 @@ TEST(ReadSRecord, RefusesAFileWithAFaultAndNamesItsLine) {
        {},
        FormatError{1, F::kBeyondEprom}},
       {"a byte given twice", kFour + "S1040002AA4F\n" + kEnd, 8, {}, FormatError{2, F::kOverlap}},
-      {"no end record", kHeader + kFour, 8, {}, FormatError{3, F::kMissingEnd}},
-      {"a count record is no end", kFour + "S5030001FB\n", 8, {}, FormatError{3, F::kMissingEnd}},
-      {"an empty file", "", 8, {}, FormatError{1, F::kMissingEnd}},
+      {"a count that does not match, last",
+       kFour + "S5030002FA\n",
+       8,
+       {},
+       FormatError{2, F::kBadCount}},
+      {"two DOS end-of-file marks",
+       kFour + kEnd + "\x1A\n\x1A",
+       8,
+       {},
+       FormatError{3, F::kAfterEnd}},
       {"a record after the end record", kEnd + kFour, 8, {}, FormatError{2, F::kAfterEnd}},
   };
   for (const ReadCase& c : kCases) {
@@ -168,6 +217,15 @@ TEST(WriteSRecord, ThreeByteAddressesOnlyPast64KiB) {
   EXPECT_EQ(past[1].substr(0, 10), "S214000000");
   EXPECT_EQ(past[4097].substr(0, 10), "S214010000");
   EXPECT_EQ(past.back(), "S804000000FB");
+}
+
+TEST(WriteSRecord, FromABaseWithTheAddressItsLastByteNeeds) {
+  // 05 + 80 + 00 + 01 + 02 = 88, checksum 77.
+  EXPECT_EQ(WriteSRecord("\x01\x02", "", 0x8000), "S0030000FC\nS1058000010277\nS9030000FC\n");
+  const std::vector<std::string> past = Lines(WriteSRecord("\x01\x02", "", 0xFFFF));
+  ASSERT_EQ(past.size(), 3U);
+  EXPECT_EQ(past[1], "S20600FFFF0102F8");
+  EXPECT_EQ(past[2], "S804000000FB");
 }
 
 TEST(WriteSRecord, AHeaderLongerThanARecordIsCut) {

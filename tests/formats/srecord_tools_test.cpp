@@ -110,30 +110,42 @@ struct SrecCatOutput {
   std::vector<std::string> options;
   // srec_cat's own S0 text unless told otherwise.
   std::string header = "";
+  // A DOS end-of-file character appended, as older tools do.
+  bool dosEnd = false;
 };
 
 const char* const kSrecCatHeader = "http://srecord.sourceforge.net/";
 
-// srec_cat writes no S9 unless given a start address; a file without an end
-// record is refused.
+// srec_cat writes no end record unless given a start address, but always
+// an S5 count: such a file is whole.
 const SrecCatOutput kOutputs[] = {
     {"Intel HEX", true, {}},
+    {"Intel HEX, a DOS end-of-file character", true, {}, "", true},
     {"Intel HEX, CR LF", true, {"-crlf"}},
+    {"Intel HEX, CR LF and a DOS end-of-file character", true, {"-crlf"}, "", true},
     {"Intel HEX, 32 bytes a record", true, {"-output-block-size=32"}},
+    {"Intel HEX, 64 bytes a record", true, {"-output-block-size=64"}},
+    {"Intel HEX, 8 bytes a record", true, {"-output-block-size=8"}},
     {"Intel HEX, segment addresses and a segment start",
      true,
      {"-address-length=3", "-execution-start-address=0x1234"}},
     {"Intel HEX, a linear start", true, {"-execution-start-address=0x1234"}},
+    {"S1 and S5, srecord's default", false, {}, kSrecCatHeader},
+    {"S1 and S5, a DOS end-of-file character", false, {}, kSrecCatHeader, true},
+    {"S2 and S5", false, {"-address-length=3"}, kSrecCatHeader},
+    {"S3 and S5, CR LF", false, {"-address-length=4", "-crlf"}, kSrecCatHeader},
     {"S1, S5 and S9", false, {"-execution-start-address=0"}, kSrecCatHeader},
+    {"S1, S5 and S9, a DOS end-of-file character",
+     false,
+     {"-execution-start-address=0"},
+     kSrecCatHeader,
+     true},
     {"S2 and S8", false, {"-address-length=3", "-execution-start-address=0x10"}, kSrecCatHeader},
     {"S3 and S7, CR LF",
      false,
      {"-address-length=4", "-execution-start-address=0", "-crlf"},
      kSrecCatHeader},
-    {"S1 with a header of ours",
-     false,
-     {"-execution-start-address=0", "-header=EPROM 7"},
-     "EPROM 7"},
+    {"S1 with a header of ours", false, {"-header=EPROM 7"}, "EPROM 7"},
 };
 
 TEST_F(SrecordTools, FilesSrecCatWritesReadBackByteEqual) {
@@ -147,13 +159,40 @@ TEST_F(SrecordTools, FilesSrecCatWritesReadBackByteEqual) {
                                         Path("eprom.txt"), output.intel ? "-intel" : "-motorola"};
       words.insert(words.end(), output.options.begin(), output.options.end());
       ASSERT_EQ(Run(words), 0) << Log();
-      const std::string text = Slurp(Path("eprom.txt"));
+      std::string text = Slurp(Path("eprom.txt"));
+      if (output.dosEnd) text += '\x1A';
       const ReadResult read = output.intel ? ReadIntelHex(text, size) : ReadSRecord(text, size);
       const auto* image = std::get_if<EpromImage>(&read);
       ASSERT_NE(image, nullptr) << Describe(std::get<FormatError>(read));
       EXPECT_TRUE(image->bytes == bytes);
       EXPECT_EQ(image->header, output.header);
+      EXPECT_FALSE(image->endMissing);
     }
+  }
+}
+
+// Linked at 0x8000, as for the top of a CPU's map: read with that base, and
+// refused without it, saying where the data lie.
+TEST_F(SrecordTools, AFileAtACpuAddressReadsAtItsBase) {
+  const std::string bytes = EpromBytes(32768);
+  Spit(Path("eprom.bin"), bytes);
+  for (const bool intel : {true, false}) {
+    SCOPED_TRACE(intel ? "Intel HEX" : "S-record");
+    ASSERT_EQ(Run({"srec_cat", Path("eprom.bin"), "-binary", "-offset", "0x8000", "-o",
+                   Path("eprom.txt"), intel ? "-intel" : "-motorola"}),
+              0)
+        << Log();
+    const std::string text = Slurp(Path("eprom.txt"));
+    const ReadResult read =
+        intel ? ReadIntelHex(text, 32768, 0x8000) : ReadSRecord(text, 32768, 0x8000);
+    const auto* image = std::get_if<EpromImage>(&read);
+    ASSERT_NE(image, nullptr) << Describe(std::get<FormatError>(read));
+    EXPECT_TRUE(image->bytes == bytes);
+    const ReadResult at0 = intel ? ReadIntelHex(text, 32768) : ReadSRecord(text, 32768);
+    const auto* error = std::get_if<FormatError>(&at0);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->fault, FormatFault::kBeyondEprom);
+    EXPECT_EQ(error->data, (AddressSpan{0x8000, 0xFFFF}));
   }
 }
 
@@ -167,8 +206,7 @@ TEST_F(SrecordTools, AddressesSrecCatLeavesOutReadErased) {
   for (const bool intel : {true, false}) {
     SCOPED_TRACE(intel ? "Intel HEX" : "S-record");
     ASSERT_EQ(Run({"srec_cat", Path("eprom.bin"), "-binary", "-crop", "0", "0x3000", "-exclude",
-                   "0x100", "0x180", "-o", Path("eprom.txt"), intel ? "-intel" : "-motorola",
-                   "-execution-start-address=0"}),
+                   "0x100", "0x180", "-o", Path("eprom.txt"), intel ? "-intel" : "-motorola"}),
               0)
         << Log();
     const std::string text = Slurp(Path("eprom.txt"));
@@ -187,15 +225,15 @@ TEST_F(SrecordTools, AFileForALargerEpromIsRefused) {
   for (const bool intel : {true, false}) {
     SCOPED_TRACE(intel ? "Intel HEX" : "S-record");
     ASSERT_EQ(Run({"srec_cat", Path("eprom.bin"), "-binary", "-o", Path("eprom.txt"),
-                   intel ? "-intel" : "-motorola", "-output-block-size=16",
-                   "-execution-start-address=0"}),
+                   intel ? "-intel" : "-motorola", "-output-block-size=16"}),
               0)
         << Log();
     const std::string text = Slurp(Path("eprom.txt"));
     const ReadResult read = intel ? ReadIntelHex(text, 16384) : ReadSRecord(text, 16384);
     const auto* error = std::get_if<FormatError>(&read);
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(*error, (FormatError{1026, FormatFault::kBeyondEprom})) << Describe(*error);
+    EXPECT_EQ(*error, (FormatError{1026, FormatFault::kBeyondEprom, {{0, 0x7FFF}}}))
+        << Describe(*error);
   }
 }
 
@@ -218,6 +256,26 @@ TEST_F(SrecordTools, FilesWrittenHereCompareEqualWithSrecCmp) {
     }
     ASSERT_EQ(Run({"srec_info", Path("ours.s19"), "-motorola"}), 0) << Log();
     EXPECT_NE(Log().find("Header: \"zevprog\""), std::string::npos) << Log();
+  }
+}
+
+// Written from a base, the addresses are the CPU's: srec_cmp finds the
+// bytes there, the 64 KiB boundary of an unaligned base included.
+TEST_F(SrecordTools, FilesWrittenFromABaseCompareEqualAtThatOffset) {
+  const std::string bytes = EpromBytes(8192);
+  Spit(Path("eprom.bin"), bytes);
+  for (const char* base : {"0xE000", "0x1F001"}) {
+    const std::uint64_t at = std::stoull(base, nullptr, 16);
+    Spit(Path("ours.hex"), WriteIntelHex(bytes, at));
+    Spit(Path("ours.s19"), WriteSRecord(bytes, "zevprog", at));
+    for (const bool intel : {true, false}) {
+      SCOPED_TRACE(std::string(intel ? "Intel HEX at " : "S-record at ") + base);
+      EXPECT_EQ(
+          Run({"srec_cmp", Path(intel ? "ours.hex" : "ours.s19"), intel ? "-intel" : "-motorola",
+               Path("eprom.bin"), "-binary", "-offset", base}),
+          0)
+          << Log();
+    }
   }
 }
 

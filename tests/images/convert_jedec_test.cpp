@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/jedec_fixtures.h"
 #include "tests/support/scenario.h"
 
 namespace zev {
@@ -240,6 +241,63 @@ TEST(ConvertJedec, OnlyOGoesOnPastTheWarning) {
     EXPECT_EQ(s.files().Get("TEST.MAC") != "older image", c.written);
     EXPECT_EQ(s.files().Files().size(), 2U);
   }
+}
+
+// Each line with what fitters also write: a tab after the fuse number and
+// the "*" alone on the next line; the transmission sum then "not given".
+std::string Relaid(const std::string& jedec) {
+  std::string out;
+  for (std::size_t at = 0; at < jedec.size();) {
+    std::size_t end = jedec.find("\r\n", at);
+    end = end == std::string::npos ? jedec.size() : end + 2;
+    std::string line = jedec.substr(at, end - at);
+    if (line.starts_with('L') && line.ends_with("*\r\n")) {
+      line = line.substr(0, 6) + "\t" + line.substr(7, line.size() - 10) + "\r\n*\r\n";
+    }
+    out += line;
+    at = end;
+  }
+  return out.replace(out.find('\x03') + 1, 4, "0000");
+}
+
+// A sound file in another layout converts without the warning, to the
+// image of the file as the compiler wrote it.
+TEST(ConvertJedec, AnotherLegalLayoutConvertsWithoutTheWarning) {
+  const std::optional<std::filesystem::path> fixtures = test::JedecFixtureFolder();
+  ZEV_SKIP_WITHOUT_FIXTURES(fixtures, "shared/fixtures/jedec");
+  const std::string jedec = test::Slurp(*fixtures / "M130.JED");
+  std::optional<std::string> images[2];
+  for (const bool relaid : {false, true}) {
+    SCOPED_TRACE(relaid ? "relaid" : "as written");
+    Scenario s;
+    s.files().Put("M130.JED", relaid ? Relaid(jedec) : jedec);
+    s.Start();
+    s.keys().Type("\r");
+    ConvertJedec(s.program());
+    EXPECT_EQ(s.ScreenWith(22, " CONTINUER QUAND MEME ? (O/N) "), nullptr);
+    ASSERT_TRUE(s.files().Has("M130.MAC"));
+    images[relaid ? 1 : 0] = s.files().Get("M130.MAC");
+  }
+  EXPECT_TRUE(images[0] == images[1]);
+}
+
+// The device the file names is shown whole, its package included.
+TEST(ConvertJedec, TheWarningShowsTheDeviceWhole) {
+  const std::optional<std::filesystem::path> fixtures = test::JedecFixtureFolder();
+  ZEV_SKIP_WITHOUT_FIXTURES(fixtures, "shared/fixtures/jedec");
+  std::string jedec = test::Slurp(*fixtures / "U1.JED");
+  jedec.replace(jedec.find("\x02MACH111"), 8, "\x02MACH111 PLCC44");
+  Scenario s;
+  s.files().Put("U1.JED", jedec);
+  s.Start();
+  s.keys().Type("\rN");
+  ConvertJedec(s.program());
+  const TextScreen* warning = s.ScreenWith(22, " CONTINUER QUAND MEME ? (O/N) ");
+  ASSERT_NE(warning, nullptr);
+  // The transmission sum the edit changed, the fuse count, then the device.
+  EXPECT_EQ(Cells(*warning, 13, 5, 61),
+            "COMPOSANT : dans le fichier MACH111 PLCC44, carte MACH130");
+  EXPECT_FALSE(s.files().Has("U1.MAC"));
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ cases=(
   "zevctl --js|--json"
   "zevctl program mach dec.mac --pr|--protect"
   "zevctl program epr2 fw.hex --pr|"
+  "zevctl verify epr1 fw.hex --b|--base"
+  "zevctl program mach dec.mac --b|"
+  "zevctl program epr2 --base 0x8000 |FW.BIN fw.hex img.s19 dec.mac sub"
   "zevctl convert DECODER.JED --model |130 131"
   "zevctl check DECODER.JED --m|--model"
 )

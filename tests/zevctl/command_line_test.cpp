@@ -45,7 +45,50 @@ TEST(CommandLine, ConvertWithAModelNeedsNoBoard) {
   EXPECT_EQ(line.request->model, engine::BoardModel::k131);
   EXPECT_FALSE(NeedsBoard(*line.request));
   EXPECT_TRUE(NeedsBoard(*ParseCommandLine({"convert", "A.JED"}).request));
-  EXPECT_FALSE(NeedsBoard(*ParseCommandLine({"check", "A.JED"}).request));
+  // check compares the device with the board's model unless --model gives it.
+  EXPECT_TRUE(NeedsBoard(*ParseCommandLine({"check", "A.JED"}).request));
+  EXPECT_FALSE(NeedsBoard(*ParseCommandLine({"check", "A.JED", "--model", "130"}).request));
+}
+
+TEST(CommandLine, BaseIsHexadecimalAfter0xOrDecimal) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::uint64_t> base;
+  };
+  const Case kCases[] = {
+      {{"program", "epr2", "F.S19", "--base", "0x8000"}, 0x8000},
+      {{"verify", "epr1", "F.HEX", "--base", "0XC000"}, 0xC000},
+      {{"read", "epr1", "F.HEX", "--base", "57344"}, 0xE000},
+      {{"program", "epr2", "F.S19", "--base", "0"}, 0},
+      {{"program", "epr2", "F.S19", "--base", "0xFFFF8000"}, 0xFFFF8000},
+      {{"program", "epr2", "F.S19"}, std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.back());
+    const CommandLine line = ParseCommandLine(c.args);
+    ASSERT_TRUE(line.request.has_value()) << line.err;
+    EXPECT_EQ(line.request->base, c.base);
+  }
+  // Past the highest, another radix, a sign, no digits, on a command without images.
+  for (const char* bad : {"0xFFFF8001", "8000h", "0o17", "-1", "0x", "", "1e4"}) {
+    SCOPED_TRACE(bad);
+    const CommandLine line = ParseCommandLine({"program", "epr2", "F.S19", "--base", bad});
+    EXPECT_FALSE(line.request.has_value());
+    EXPECT_EQ(line.status, 2);
+  }
+  EXPECT_EQ(ParseCommandLine({"blank", "epr1", "--base", "0"}).status, 2);
+}
+
+TEST(CommandLine, ProtectionForA130BoardIsAUsageError) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"convert", "A.JED", "--model", "130", "--protect"},
+        std::vector<std::string>{"convert", "A.JED", "--protect", "--model", "130"}}) {
+    const CommandLine line = ParseCommandLine(args);
+    EXPECT_FALSE(line.request.has_value());
+    EXPECT_EQ(line.status, 2);
+    EXPECT_EQ(line.err, "zevctl: the 130 board has no protection\n");
+  }
+  EXPECT_TRUE(ParseCommandLine({"convert", "A.JED", "--model", "131", "--protect"}).request);
 }
 
 TEST(CommandLine, UsageErrorsEndWithStatusTwoAndSayWhy) {
