@@ -78,6 +78,10 @@ struct Faults {
   std::optional<char> typeCharacter;
   // MACH reading: this value (above 15) at position 0.
   std::optional<std::uint8_t> machOutOfRangeValue;
+  // A noisy line: the 0-based byte of the data a reading sends (EPROM or
+  // MACH, read-back included) arrives with its lowest bit flipped; the
+  // checksum is still the device's.
+  std::optional<std::size_t> noisyReadingByte;
 };
 
 struct BoardConfig {

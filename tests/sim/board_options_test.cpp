@@ -124,6 +124,8 @@ TEST(BoardOptions, EachOptionSetsItsField) {
        [](const BoardOptions& o) { return o.config.faults.typeCharacter == 'X'; }},
       {{"--mach-out-of-range", "16"},
        [](const BoardOptions& o) { return o.config.faults.machOutOfRangeValue == 16; }},
+      {{"--noisy-reading", "2000"},
+       [](const BoardOptions& o) { return o.config.faults.noisyReadingByte == 2000u; }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
