@@ -43,8 +43,9 @@ class FileStore {
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& name) = 0;
   // Writes the file of that name: an existing one whose name differs only in
   // case is replaced under its own name, so a name is one file whatever its
-  // case (in a directory the user may not list, the name as given). Raises 70 for a file the user may not write and 75 for anything
-  // that is no plain file, before anything is written.
+  // case (in a directory the user may not list, the name as given). Raises
+  // 70 for a file the user may not write and 75 for anything that is no
+  // plain file, before anything is written.
   virtual std::unique_ptr<OutputFile> Create(const std::string& name) = 0;
   // Regular files of the directory, in no particular order.
   virtual std::vector<DirectoryEntry> List() = 0;
