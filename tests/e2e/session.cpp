@@ -342,6 +342,8 @@ std::string Console::TerminalLeftUnrestored() const {
   if (::tcgetattr(master_.Get(), &modes) == 0) {
     if ((modes.c_lflag & ECHO) == 0) left += "no echo; ";
     if ((modes.c_lflag & ICANON) == 0) left += "no line editing; ";
+    if ((modes.c_iflag & IXON) == 0) left += "no output flow control; ";
+    if (modes.c_cc[VSUSP] == _POSIX_VDISABLE) left += "no suspend key; ";
   }
   return left;
 }
