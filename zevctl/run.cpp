@@ -87,7 +87,7 @@ std::vector<BoardRun> RunBoards(const Request& request, const Input& input, Outp
       const Micros start = clock.Now();
       try {
         PollWaiter waiter(clock, signals);
-        NamedPortOpener opener(clock, waiter, &waiter);
+        NamedPortOpener opener(clock, waiter, &waiter, request.timeout);
         engine::Session session(opener, waiter, clock, request.timeout);
         BoardWatch watch(display, i, clock);
         run.outcome = RunOnBoard(request, run.port, input, session, watch, output);

@@ -177,6 +177,8 @@ class Console {
   bool Running() const { return !status_; }
   // Signals zevprog, never anything else.
   bool Signal(int signal) const;
+  // zevprog's process id, for what /proc tells of it while it runs.
+  int Pid() const { return pid_; }
 
   // Every byte zevprog wrote to its terminal, and their count.
   const std::string& Output() const { return output_; }

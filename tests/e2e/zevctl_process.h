@@ -39,6 +39,8 @@ class CtlProcess {
   bool WaitForError(const std::string& text, Millis timeout = kPatience);
   // Signals zevctl, never anything else.
   void Signal(int signal) const;
+  // zevctl's process id, for what /proc tells of it while it runs.
+  int Pid() const { return pid_; }
   // Its end and all it wrote; status code -1 on time-out (it is then killed).
   CtlResult Finish(Millis timeout = Millis(120000));
 
