@@ -22,6 +22,53 @@ TEST(Files, ADirectoryOfTheReadingsNameIsRefusedBeforeTheReading) {
   EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"D.BIN", "board.tty"}));
 }
 
+// A reading stopped by the board leaves nothing behind while its message
+// waits for a key, its hidden temporary included.
+TEST(Files, AStoppedReadingLeavesNoTemporaryWhileItsPromptWaits) {
+  Session s({"--mach-out-of-range", "16"});
+  Console& c = s.console;
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("3");
+  ASSERT_TRUE(EnterName(c, "stopped"));
+  ASSERT_TRUE(PromptShown(c));
+  EXPECT_TRUE(c.Now().Contains(" ** VALEUR MACH INCORRECTE ** ")) << c.Now().Dump();
+  EXPECT_EQ(s.dir.Names(), std::vector<std::string>{"board.tty"});
+  ASSERT_TRUE(BackToMenu(c));
+}
+
+// A line that flips a bit of a reading: both sums on the prompt rows, and
+// the file is the operator's choice. Pattern byte 2000 is odd, so the data
+// sums to EFFF against the board's F000.
+TEST(Files, ANoisyReadingIsKeptOnlyWhenTheOperatorSaysSo) {
+  std::string received = PatternEprom(8192);
+  received[2000] = static_cast<char>(received[2000] ^ 1);
+  for (const std::string_view answer : {"o", "n"}) {
+    SCOPED_TRACE(std::string(answer));
+    Session s({"--epr1", "27C64:pattern", "--noisy-reading", "2000"});
+    Console& c = s.console;
+    s.dir.Write("NOISY.BIN", "older");
+    ASSERT_TRUE(MenuShown(c));
+    c.Type("1");
+    ASSERT_TRUE(EnterName(c, "noisy"));
+    ASSERT_TRUE(Appears(c, 22, 25, " CONSERVER LE FICHIER ? (O/N) "));
+    EXPECT_TRUE(Shows(c, 22, 25, " CONSERVER LE FICHIER ? (O/N) ", {12, 0}));
+    EXPECT_TRUE(
+        Shows(c, 21, 12, " CHEKSUM CARTE:&HF000  CHEKSUM DES DONNEES RECUES:&HEFFF ", {14, 4}));
+    EXPECT_TRUE(Shows(c, 14, 33, "CHEKSUM:&HF000", {14, 0}));
+    c.Type(answer);
+    if (answer == "o") {
+      ASSERT_TRUE(PromptShown(c));
+      EXPECT_EQ(c.Now().Text(21, 1, 80), std::string(80, ' '));
+      EXPECT_TRUE(SameBytes(s.dir.Read("NOISY.BIN"), received));
+      c.Type(" ");
+    } else {
+      EXPECT_EQ(s.dir.Read("NOISY.BIN"), "older");
+    }
+    ASSERT_TRUE(MenuShown(c));
+    EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"NOISY.BIN", "board.tty"}));
+  }
+}
+
 // The name typed is upper-cased; the file of that name in lower case is the
 // one replaced, so the picker then lists one file, not two identical rows.
 TEST(Files, AReadingReplacesTheFileWhoseNameDiffersOnlyInCase) {
