@@ -187,6 +187,7 @@ void NetworkPort::Pump() {
     }
     const std::string_view wire(chunk, static_cast<std::size_t>(got));
     taken += wire.size();
+    waiter_.Yield();
     AcknowledgeAtOnce();
     if (telnet_ == nullptr) {
       ring_.Append(wire);

@@ -1,9 +1,9 @@
 // RFC 2217 servers that mean harm, against both front ends: one that offers
 // an option without pause and never reads, one that storms the client with
-// modem and line state notices, one whose subnegotiation never ends. Each
-// run stays bounded in memory, ends at the opening's deadline with its
-// report, and ends at once on a stop signal. The figures (peak memory, CPU)
-// are printed for the record, not judged.
+// modem and line state notices (in the opening, or once the line is set),
+// one whose subnegotiation never ends. Each run stays bounded in memory,
+// ends at its deadline with its report, and ends at once on a stop signal.
+// The figures (peak memory, CPU) are printed for the record, not judged.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,7 +27,7 @@ std::string Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-enum class Hostility { kOfferStorm, kNotifyStorm, kEndlessSubnegotiation };
+enum class Hostility { kOfferStorm, kNotifyStorm, kEndlessSubnegotiation, kNotifyStormOnTheLine };
 
 struct Kind {
   Hostility hostility;
@@ -37,6 +37,7 @@ constexpr Kind kKinds[] = {
     {Hostility::kOfferStorm, "WILL COM-PORT-OPTION without pause, never reading"},
     {Hostility::kNotifyStorm, "NOTIFY-MODEMSTATE and NOTIFY-LINESTATE without pause"},
     {Hostility::kEndlessSubnegotiation, "a subnegotiation that never ends"},
+    {Hostility::kNotifyStormOnTheLine, "the line set, then NOTIFY storms without pause"},
 };
 
 // One connection on a loopback port, served from a thread of the test:
@@ -68,6 +69,19 @@ class HostileServer {
   // goes on to its settings, which are never answered.
   static std::string Agreement() { return Bytes({255, 251, 0, 255, 253, 0, 255, 253, 44}); }
 
+  // The answers to the board's settings, sent before they are asked for:
+  // 9600 baud, 8 data bits, no parity, 2 stop bits, no flow control, and
+  // the DTR question answered with itself (no modem lines).
+  static std::string SettingsTaken() {
+    std::string answers;
+    for (const std::string& value :
+         {Bytes({101, 0, 0, 0x25, 0x80}), Bytes({102, 8}), Bytes({103, 1}), Bytes({104, 2}),
+          Bytes({105, 1}), Bytes({105, 7})}) {
+      answers += Bytes({255, 250, 44}) + value + Bytes({255, 240});
+    }
+    return answers;
+  }
+
   std::string Opening() const {
     switch (hostility_) {
       case Hostility::kOfferStorm:
@@ -76,6 +90,8 @@ class HostileServer {
         return Agreement();
       case Hostility::kEndlessSubnegotiation:
         return Agreement() + Bytes({255, 250, 44, 107});
+      case Hostility::kNotifyStormOnTheLine:
+        return Agreement() + SettingsTaken();
     }
     return {};
   }
@@ -87,6 +103,7 @@ class HostileServer {
         piece = Bytes({255, 251, 44});
         break;
       case Hostility::kNotifyStorm:
+      case Hostility::kNotifyStormOnTheLine:
         piece = Bytes({255, 250, 44, 107, 0x33, 255, 240, 255, 250, 44, 106, 0x62, 255, 240});
         break;
       case Hostility::kEndlessSubnegotiation:
@@ -166,80 +183,116 @@ std::string Described(const char* frontEnd, const Kind& kind, const char* end) {
 }
 
 // The console's opening gives up at its ten seconds, with the screen given
-// back; a stop signal before that ends it at once.
-TEST(HostileServer, TheConsoleEndsAtItsDeadlineOrItsSignalWithinBoundedMemory) {
-  for (const Kind& kind : kKinds) {
-    for (const int signal : {0, SIGTERM, SIGINT}) {
-      SCOPED_TRACE(Described("console", kind, signal == 0 ? "to the deadline" : "signalled"));
-      HostileServer server(kind.hostility);
-      ASSERT_TRUE(server.Listening());
-      TempDir dir;
-      const auto start = std::chrono::steady_clock::now();
-      Console c(dir.Path(), server.PortName(), {});
+// back; once the line is set, keys still end its waits; a stop signal ends
+// it at once.
+class AgainstHostileServer : public testing::TestWithParam<Kind> {};
+
+std::string KindName(const testing::TestParamInfo<Kind>& info) {
+  switch (info.param.hostility) {
+    case Hostility::kOfferStorm:
+      return "OfferStorm";
+    case Hostility::kNotifyStorm:
+      return "NotifyStorm";
+    case Hostility::kEndlessSubnegotiation:
+      return "EndlessSubnegotiation";
+    case Hostility::kNotifyStormOnTheLine:
+      return "NotifyStormOnTheLine";
+  }
+  return "?";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AgainstHostileServer, testing::ValuesIn(kKinds), KindName);
+
+TEST_P(AgainstHostileServer, TheConsoleEndsAtItsDeadlineOrItsSignalWithinBoundedMemory) {
+  const Kind& kind = GetParam();
+  const bool onTheLine = kind.hostility == Hostility::kNotifyStormOnTheLine;
+  for (const int signal : {0, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(Described("console", kind, signal == 0 ? "to the deadline" : "signalled"));
+    HostileServer server(kind.hostility);
+    ASSERT_TRUE(server.Listening());
+    TempDir dir;
+    const auto start = std::chrono::steady_clock::now();
+    Console c(dir.Path(), server.PortName(), {});
+    if (!onTheLine) {
       ASSERT_TRUE(Appears(c, 12, 29, " ** TEST DE LA CARTE ** "));
-      Figures figures;
-      const auto sampleFor = [&](Millis time) {
-        const auto until = std::chrono::steady_clock::now() + time;
-        while (c.Running() && std::chrono::steady_clock::now() < until) {
-          figures.Sample(c.Pid());
-          c.Pump(Millis(100));
-        }
-      };
-      if (signal != 0) {
-        sampleFor(Millis(2000));
-        ASSERT_TRUE(c.Running()) << c.Output();
-        ASSERT_TRUE(c.Signal(signal));
-        EXPECT_TRUE(EndsWith(c, 128 + signal));
-      } else {
-        sampleFor(Millis(2 * kPatience));
-        const std::optional<ExitStatus> status = c.WaitForExit();
-        ASSERT_TRUE(status);
-        EXPECT_EQ(*status, (ExitStatus{1, 0}));
-        EXPECT_NE(c.Output().find("no answer to the telnet negotiation within 10 s"),
-                  std::string::npos)
-            << c.Output();
-        EXPECT_EQ(c.TerminalLeftUnrestored(), "");
-      }
-      const auto ran = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start);
-      EXPECT_LT(figures.peakBytes, kMemoryBound);
-      std::cout << "[ figures  ] "
-                << Described("console", kind, signal == 0 ? "deadline" : "signal") << ": "
-                << figures.Text(server, ran) << "\n";
     }
+    Figures figures;
+    const auto sampleFor = [&](Millis time) {
+      const auto until = std::chrono::steady_clock::now() + time;
+      while (c.Running() && std::chrono::steady_clock::now() < until) {
+        figures.Sample(c.Pid());
+        c.Pump(Millis(100));
+      }
+    };
+    if (signal != 0) {
+      sampleFor(Millis(1500));
+      ASSERT_TRUE(c.Running()) << c.Output();
+      ASSERT_TRUE(c.Signal(signal));
+      EXPECT_TRUE(EndsWith(c, 128 + signal));
+    } else if (onTheLine) {
+      // The line is set: the board is asked who it is, and a key still
+      // ends the wait for its answer.
+      ASSERT_TRUE(Appears(c, 12, 32, "ATTENTE REPONSE"));
+      sampleFor(Millis(1500));
+      c.Type("x");
+      ASSERT_TRUE(PromptShown(c));
+      figures.Sample(c.Pid());
+      ASSERT_TRUE(c.Signal(SIGTERM));
+      EXPECT_TRUE(EndsWith(c, 128 + SIGTERM));
+    } else {
+      sampleFor(Millis(2 * kPatience));
+      const std::optional<ExitStatus> status = c.WaitForExit();
+      ASSERT_TRUE(status);
+      EXPECT_EQ(*status, (ExitStatus{1, 0}));
+      EXPECT_NE(c.Output().find("no answer to the telnet negotiation within 10 s"),
+                std::string::npos)
+          << c.Output();
+      EXPECT_EQ(c.TerminalLeftUnrestored(), "");
+    }
+    const auto ran = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(figures.peakBytes, kMemoryBound);
+    std::cout << "[ figures  ] "
+              << Described("console", kind,
+                           signal != 0 ? "signal"
+                           : onTheLine ? "a key"
+                                       : "deadline")
+              << ": " << figures.Text(server, ran) << "\n";
   }
 }
 
-// zevctl's opening follows its -t; a stop signal before that ends it with
-// the signal's status.
-TEST(HostileServer, ZevctlEndsAtItsTimeoutOrItsSignalWithinBoundedMemory) {
-  for (const Kind& kind : kKinds) {
-    for (const int signal : {0, SIGTERM, SIGINT}) {
-      SCOPED_TRACE(Described("zevctl", kind, signal == 0 ? "to the deadline" : "signalled"));
-      HostileServer server(kind.hostility);
-      ASSERT_TRUE(server.Listening());
-      TempDir dir;
-      const auto start = std::chrono::steady_clock::now();
-      CtlProcess run(dir.Path(), {"-p", server.PortName(), "-t", "3", "identify"});
-      Figures figures;
-      const auto until = start + (signal != 0 ? Millis(1500) : Millis(2 * kPatience));
-      while (std::chrono::steady_clock::now() < until && !run.WaitForError("\n", Millis(100))) {
-        figures.Sample(run.Pid());
-      }
-      if (signal != 0) run.Signal(signal);
-      const CtlResult result = run.Finish(kPatience);
-      const auto ran = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start);
-      if (signal != 0) {
-        EXPECT_EQ(result.status, (ExitStatus{128 + signal, 0})) << result.err;
-      } else {
-        EXPECT_NE(result.status.code, 0) << result.err;
-        EXPECT_NE(result.err.find("no answer to the telnet negotiation within 3 s"),
-                  std::string::npos)
-            << result.err;
-      }
-      EXPECT_LT(figures.peakBytes, kMemoryBound);
-      std::cout << "[ figures  ] " << Described("zevctl", kind, signal == 0 ? "deadline" : "signal")
-                << ": " << figures.Text(server, ran) << "\n";
+// zevctl's opening follows its -t, as its wait for the board does; a stop
+// signal before that ends it with the signal's status.
+TEST_P(AgainstHostileServer, ZevctlEndsAtItsTimeoutOrItsSignalWithinBoundedMemory) {
+  const Kind& kind = GetParam();
+  for (const int signal : {0, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(Described("zevctl", kind, signal == 0 ? "to the deadline" : "signalled"));
+    HostileServer server(kind.hostility);
+    ASSERT_TRUE(server.Listening());
+    TempDir dir;
+    const auto start = std::chrono::steady_clock::now();
+    CtlProcess run(dir.Path(), {"-p", server.PortName(), "-t", "3", "identify"});
+    Figures figures;
+    const auto until = start + (signal != 0 ? Millis(1500) : Millis(2 * kPatience));
+    while (std::chrono::steady_clock::now() < until && !run.WaitForError("\n", Millis(100))) {
+      figures.Sample(run.Pid());
     }
+    if (signal != 0) run.Signal(signal);
+    const CtlResult result = run.Finish(kPatience);
+    const auto ran = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start);
+    if (signal != 0) {
+      EXPECT_EQ(result.status, (ExitStatus{128 + signal, 0})) << result.err;
+    } else {
+      // In the opening, or once the line is set, waiting for the board.
+      const bool onTheLine = kind.hostility == Hostility::kNotifyStormOnTheLine;
+      EXPECT_NE(result.status.code, 0) << result.err;
+      EXPECT_NE(result.err.find(onTheLine ? "time-out: no reply"
+                                          : "no answer to the telnet negotiation within 3 s"),
+                std::string::npos)
+          << result.err;
+    }
+    EXPECT_LT(figures.peakBytes, kMemoryBound);
+    std::cout << "[ figures  ] " << Described("zevctl", kind, signal == 0 ? "deadline" : "signal")
+              << ": " << figures.Text(server, ran) << "\n";
   }
 }
 
