@@ -268,8 +268,9 @@ void NetworkPort::LoseIfStalled() {
 }
 
 void NetworkPort::RaiseLost() const {
-  if (stalled_)
+  if (stalled_) {
     throw RuntimeFailure(ErrorNumber::kDeviceTimeout, label_ + ": the server takes no data");
+  }
   throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": connection lost");
 }
 

@@ -33,6 +33,8 @@ struct Kind {
   Hostility hostility;
   const char* name;
 };
+void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
+
 constexpr Kind kKinds[] = {
     {Hostility::kOfferStorm, "WILL COM-PORT-OPTION without pause, never reading"},
     {Hostility::kNotifyStorm, "NOTIFY-MODEMSTATE and NOTIFY-LINESTATE without pause"},
