@@ -1,6 +1,9 @@
 // The files of the directory as the operator meets them through the console:
 // names the directory refuses, names that differ only in case, accented
 // names, and the screen that says a file was saved.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tests/e2e/e2e_test_support.h"
 
 namespace zev::e2e {
@@ -20,6 +23,33 @@ TEST(Files, ADirectoryOfTheReadingsNameIsRefusedBeforeTheReading) {
   ASSERT_TRUE(BackToMenu(c));
   EXPECT_TRUE(fs::is_directory(s.dir.Path() / "D.BIN"));
   EXPECT_EQ(s.dir.Names(), (std::vector<std::string>{"D.BIN", "board.tty"}));
+}
+
+// A drop folder (mode 0733): the operator may make files in it, not list it.
+// A reading saves there under the name typed.
+TEST(Files, AReadingIntoAFolderTheUserMayWriteButNotList) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the console as another user";
+  TempDir dir;
+  BoardProcess board(dir.Path(), {"--epr1", "27C64:pattern"});
+  // The board's terminal is root's; the console runs as nobody.
+  ASSERT_EQ(::chmod(board.Terminal().c_str(), 0666), 0);
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_write |
+                                  fs::perms::group_exec | fs::perms::others_write |
+                                  fs::perms::others_exec);
+  Console c(dir.Path(), board.Link(), {}, {.asNobody = true});
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("1");
+  ASSERT_TRUE(EnterName(c, "drop"));
+  ASSERT_TRUE(PromptShown(c));
+  EXPECT_TRUE(Shows(c, 14, 33, "CHEKSUM:&HF000", {14, 0}));
+  EXPECT_TRUE(SameBytes(dir.Read("DROP.BIN"), PatternEprom(8192)));
+  struct stat info {};
+  ASSERT_EQ(::stat((dir.Path() / "DROP.BIN").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  ASSERT_TRUE(BackToMenu(c));
+  c.Type("q");
+  EXPECT_TRUE(EndsWith(c, 0));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"DROP.BIN", "board.tty"}));
 }
 
 // A reading stopped by the board leaves nothing behind while its message
