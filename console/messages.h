@@ -96,6 +96,11 @@ constexpr std::string_view kChecksumLead = "CHEKSUM:&H";
 constexpr std::string_view kReadSwitchWrong = " ** ERREUR POSITION INTERRUPTEUR ** ";
 constexpr std::string_view kUnknownEpromType = " ** TYPE D'EPROM INCONNU ** ";
 constexpr std::string_view kMachValueBad = " ** VALEUR MACH INCORRECTE ** ";
+// A reading whose data is not what the board summed: both sums, then the
+// question.
+constexpr std::string_view kBoardChecksumLead = " CHEKSUM CARTE:&H";
+constexpr std::string_view kDataChecksumLead = "  CHEKSUM DES DONNEES RECUES:&H";
+constexpr std::string_view kKeepFileQuestion = " CONSERVER LE FICHIER ? (O/N) ";
 constexpr std::string_view kAutonomousFile =
     " Création d'un fichier pour programmer le MACH en mode autonome";
 constexpr std::string_view kAutonomousFileLead = "     Ce fichier ";

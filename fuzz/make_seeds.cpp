@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -296,6 +297,51 @@ std::string ListingSeed(const std::vector<std::pair<std::string, std::uint64_t>>
   return seed;
 }
 
+// Wire bytes as the COM-PORT target reads them: pieces of at most 255
+// bytes, each behind its length.
+std::string InPieces(const std::string& wire, std::size_t piece) {
+  std::string seed;
+  for (std::size_t at = 0; at < wire.size(); at += piece) {
+    const std::string part = wire.substr(at, piece);
+    seed += static_cast<char>(part.size());
+    seed += part;
+  }
+  return seed;
+}
+
+std::string TelnetBytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (const int v : values) bytes.push_back(static_cast<char>(v));
+  return bytes;
+}
+
+// IAC SB 44 <bytes> IAC SE
+std::string ComPortAnswer(std::initializer_list<int> values) {
+  return TelnetBytes({255, 250, 44}) + TelnetBytes(values) + TelnetBytes({255, 240});
+}
+
+void WriteComPortSeeds(const fs::path& dir) {
+  // A ser2net greeting, its answers to the board's settings, then data with
+  // a doubled IAC in it.
+  const std::string greeting = TelnetBytes(
+      {255, 251, 3, 255, 253, 3, 255, 251, 1, 255, 254, 1, 255, 253, 0, 255, 251, 0, 255, 253, 44});
+  const std::string answers = ComPortAnswer({101, 0, 0, 0x25, 0x80}) + ComPortAnswer({102, 8}) +
+                              ComPortAnswer({103, 1}) + ComPortAnswer({104, 2}) +
+                              ComPortAnswer({105, 1}) + ComPortAnswer({106, 0}) +
+                              ComPortAnswer({107, 0x30}) + ComPortAnswer({105, 8});
+  const std::string session = greeting + answers + "ZEV130 V2.00" + TelnetBytes({255, 255});
+  WriteSeed(dir, "ser2net", InPieces(session, 255));
+  WriteSeed(dir, "ser2net_bytewise", InPieces(session, 1));
+  std::string storm;
+  for (int i = 0; i < 60; ++i) {
+    storm += TelnetBytes({255, 251, 44, 255, 253, 1}) + ComPortAnswer({107, i}) +
+             ComPortAnswer({106, i & 0x1E});
+  }
+  WriteSeed(dir, "storm", InPieces(greeting + storm, 7));
+  WriteSeed(dir, "endless_sub",
+            InPieces(TelnetBytes({255, 250, 44, 107}) + std::string(2000, '0'), 200));
+}
+
 void WriteAll(const fs::path& out, const std::vector<std::string>& jedecFixtures) {
   const fs::path jedec = out / "jedec_fuzz";
   WriteSeed(jedec, "common_t", std::string(1, '\x10') + Common("T.JED"));
@@ -373,6 +419,8 @@ void WriteAll(const fs::path& out, const std::vector<std::string>& jedecFixtures
             std::string(1, kRecords16) +
                 std::string("\0\3\0\0H\1\6\0\0\1\2\3\4\x85\2\0\1\x09\2\0\0", 21));
   WriteSeed(srec, "image", kImage + std::string("\x07zevprog", 8) + pattern);
+
+  WriteComPortSeeds(out / "com_port_client_fuzz");
 
   const fs::path operations = out / "operations_fuzz";
   for (const Recording& r : Recordings(jedecFixtures)) WriteSeed(operations, r.name, Record(r));

@@ -11,6 +11,7 @@
 #include "console/messages.h"
 #include "console/palette.h"
 #include "device/mach_geometry.h"
+#include "engine/checksum.h"
 #include "engine/read_device.h"
 #include "formats/mac_layout.h"
 #include "formats/text.h"
@@ -40,6 +41,12 @@ constexpr int kAutonomousRow = 11;
 constexpr int kAutonomousNameRow = 13;
 constexpr int kAutonomousNameColumn = 8;
 constexpr int kAutonomousBeforeRow = 15;
+// The two sums of a reading the line changed, above the question.
+constexpr int kSumsRow = layout::kPromptRow - 1;
+// The answers to the question: O keeps the reading, N or Esc the older file.
+constexpr std::string_view kKeep = "O";
+constexpr std::string_view kDrop = "N";
+constexpr std::string_view kEscape = "\x1B";
 
 void Blank(Program& p, int row, int lastColumn) {
   p.screen().Locate(row, layout::kFirstColumn);
@@ -144,29 +151,55 @@ void ShowFailure(Program& p, const engine::Failure& failure) {
   }
 }
 
-void ReadEprom(Program& p, Device device, OutputFile& file) {
-  ReadingScreens screens(p, file, false);
+// The board's checksum is a sum of the bytes it sent: another sum of the
+// bytes received means the line changed, lost or added some. The operator
+// decides, over the screen as it stands, whether the file is kept; the
+// screen is then as it was. True for O, false for N or Esc.
+bool KeepDespiteChecksum(Program& p, const std::string& board, const std::string& own) {
+  if (engine::SameReadingChecksum(board, own)) return true;
+  const TextScreen before = p.screen();
+  ErrorBeep(p);
+  p.screen().SetColours(colours::kWarningHeading);
+  ShowCentred(p, kSumsRow,
+              std::string(text::kBoardChecksumLead) + Cp437ToUtf8(board) +
+                  std::string(text::kDataChecksumLead) + own + " ");
+  p.screen().SetColours(colours::kPrompt);
+  ShowCentred(p, layout::kPromptRow, text::kKeepFileQuestion);
+  for (;;) {
+    const std::string key = ReadKeyUpper(p);
+    if (key == kKeep || key == kDrop || key == kEscape) {
+      p.screen() = before;
+      return key == kKeep;
+    }
+  }
+}
+
+// The way a reading ends early, once the unfinished file is gone: its
+// prompt may stand for long.
+void EndEarly(Program& p, std::unique_ptr<OutputFile>& file, const engine::Failure& failure) {
+  file.reset();
+  ShowFailure(p, failure);
+}
+
+void ReadEprom(Program& p, Device device, std::unique_ptr<OutputFile> file) {
+  ReadingScreens screens(p, *file, false);
   const auto result = engine::ReadEprom(
       p.board, device == Device::kEpr2 ? engine::Socket::kEpr2 : engine::Socket::kEpr1, screens);
-  if (!result.Ok()) {
-    ShowFailure(p, result.Error());
-    return;
-  }
+  if (!result.Ok()) return EndEarly(p, file, result.Error());
+  const engine::EpromReading& reading = result.Value();
   ShowCentred(p, kEpromChecksumRow,
-              std::string(text::kChecksumLead) + Cp437ToUtf8(result.Value().checksum));
-  file.Commit();
+              std::string(text::kChecksumLead) + Cp437ToUtf8(reading.checksum));
+  if (!KeepDespiteChecksum(p, reading.checksum, reading.dataChecksum)) return;
+  file->Commit();
   PressAnyKey(p);
   p.screen().Clear();
 }
 
-void ReadMach(Program& p, const std::string& name, OutputFile& file) {
+void ReadMach(Program& p, const std::string& name, std::unique_ptr<OutputFile> file) {
   TextScreen& s = p.screen();
-  ReadingScreens screens(p, file, true);
+  ReadingScreens screens(p, *file, true);
   const auto result = engine::ReadMach(p.board, screens);
-  if (!result.Ok()) {
-    ShowFailure(p, result.Error());
-    return;
-  }
+  if (!result.Ok()) return EndEarly(p, file, result.Error());
   const engine::MachReading& reading = result.Value();
   ShowCentred(p, kMachChecksumRow,
               std::string(text::kChecksumLead) + Cp437ToUtf8(reading.checksum));
@@ -187,9 +220,10 @@ void ReadMach(Program& p, const std::string& name, OutputFile& file) {
   const bool board131 = p.IsBoard131();
   std::vector<std::uint16_t> cells(kMachCells);
   for (std::size_t q = 0; q < kMachCells; ++q) cells[q] = MachReadCell(reading.values[q], board131);
-  file.Write(board131 ? MacHeader131(p.machProtection) : std::string(kMacHeader130));
-  file.Write(board131 ? Build131Body(cells) : Build130Body(cells));
-  file.Commit();
+  if (!KeepDespiteChecksum(p, reading.checksum, reading.dataChecksum)) return;
+  file->Write(board131 ? MacHeader131(p.machProtection) : std::string(kMacHeader130));
+  file->Write(board131 ? Build131Body(cells) : Build130Body(cells));
+  file->Commit();
   PressAnyKey(p);
 }
 
@@ -201,11 +235,11 @@ void ReadDevice(Program& p, Device device) {
   // Created before anything is sent, so a name or a file the directory
   // refuses stops the operation at once; the data lands under the name only
   // when complete.
-  const std::unique_ptr<OutputFile> file = p.io.files.Create(name);
+  std::unique_ptr<OutputFile> file = p.io.files.Create(name);
   if (device == Device::kMach) {
-    ReadMach(p, name, *file);
+    ReadMach(p, name, std::move(file));
   } else {
-    ReadEprom(p, device, *file);
+    ReadEprom(p, device, std::move(file));
   }
 }
 

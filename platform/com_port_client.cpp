@@ -76,6 +76,7 @@ void ComPortClient::Send(std::string_view data) {
 }
 
 void ComPortClient::Receive(std::string_view wire, std::string& data) {
+  if (deaf_) return;
   data_ = &data;
   telnet_recv(telnet_.get(), wire.data(), wire.size());
   data_ = nullptr;
@@ -101,7 +102,7 @@ void ComPortClient::Handle(const telnet_event_t& event) {
       output_.append(event.data.buffer, event.data.size);
       return;
     case TELNET_EV_DATA:
-      if (data_ != nullptr) data_->append(event.data.buffer, event.data.size);
+      if (data_ != nullptr && !deaf_) data_->append(event.data.buffer, event.data.size);
       return;
     case TELNET_EV_WILL:
     case TELNET_EV_WONT:
@@ -115,8 +116,18 @@ void ComPortClient::Handle(const telnet_event_t& event) {
       }
       return;
     case TELNET_EV_ERROR:
+    case TELNET_EV_WARNING:
       // A broken stream: what it carried cannot be trusted.
       lineError_ = true;
+      return;
+    case TELNET_EV_COMPRESS:
+      // The telnet library inflates a stream the server says is compressed,
+      // agreed or not: a few bytes could become megabytes of data. Nothing
+      // more the server sends is read.
+      if (event.compress.state != 0) {
+        deaf_ = true;
+        Refuse("the server compressed its stream unasked");
+      }
       return;
     default:
       return;
@@ -125,15 +136,16 @@ void ComPortClient::Handle(const telnet_event_t& event) {
 
 void ComPortClient::Negotiated(int type, unsigned char option) {
   // Binary mode both ways and the option on our side were asked for at the
-  // start: a yes is their answer, a no their refusal. Anything else the
-  // server offers or asks is declined; a no to it needs no answer.
+  // start: a yes is their answer, a no their refusal, and a yes repeated
+  // needs no answer. Anything else the server offers or asks is declined; a
+  // no to it needs no answer.
   const bool binary = option == TELNET_TELOPT_BINARY;
   switch (type) {
     case TELNET_EV_WILL:
       if (binary) {
         theySendBinary_ = true;
       } else {
-        telnet_negotiate(telnet_.get(), TELNET_DONT, option);
+        Decline(declinedTheirs_, TELNET_DONT, option);
       }
       break;
     case TELNET_EV_DO:
@@ -142,13 +154,15 @@ void ComPortClient::Negotiated(int type, unsigned char option) {
       } else if (option == kComPortOption) {
         comPortAgreed_ = true;
       } else {
-        telnet_negotiate(telnet_.get(), TELNET_WONT, option);
+        Decline(declinedOurs_, TELNET_WONT, option);
       }
       break;
     case TELNET_EV_WONT:
+      declinedTheirs_[option] = false;
       if (binary) Refuse("the server refused binary mode");
       break;
     case TELNET_EV_DONT:
+      declinedOurs_[option] = false;
       if (binary) Refuse("the server refused binary mode");
       if (option == kComPortOption) Refuse("the server refused the COM-PORT-OPTION");
       break;
@@ -156,6 +170,13 @@ void ComPortClient::Negotiated(int type, unsigned char option) {
       break;
   }
   Agreed();
+}
+
+void ComPortClient::Decline(std::array<bool, 256>& declined, unsigned char command,
+                            unsigned char option) {
+  if (declined[option]) return;
+  declined[option] = true;
+  telnet_negotiate(telnet_.get(), command, option);
 }
 
 void ComPortClient::Agreed() {

@@ -6,6 +6,7 @@
 // strings.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +28,8 @@ class ComPortClient {
   // The program's bytes, every value unchanged (IAC doubled on the wire).
   void Send(std::string_view data);
   // Wire bytes from the server; the data in them is appended to `data`.
-  // Never more data than wire bytes.
+  // Never more data than wire bytes. A stream the client cannot read (one
+  // compressed unasked) is refused, and nothing more of it is read.
   void Receive(std::string_view wire, std::string& data);
   // The wire bytes to send so far, taken.
   std::string TakeOutput();
@@ -51,6 +53,10 @@ class ComPortClient {
   static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
   void Handle(const telnet_event_t& event);
   void Negotiated(int type, unsigned char option);
+  // Declines what the server offers (DONT) or asks of us (WONT), once until
+  // the server turns the option off itself: a server that repeats the
+  // request gets no more answers, so what it sends never makes more to send.
+  void Decline(std::array<bool, 256>& declined, unsigned char command, unsigned char option);
   void Agreed();
   void Answered(unsigned char command, std::string_view value);
   void Refuse(std::string reason);
@@ -66,11 +72,14 @@ class ComPortClient {
   bool weSendBinary_ = false;
   bool theySendBinary_ = false;
   bool comPortAgreed_ = false;
+  std::array<bool, 256> declinedTheirs_{};  // DONT sent to their WILL
+  std::array<bool, 256> declinedOurs_{};    // WONT sent to their DO
   bool settingsSent_ = false;
   int answersDue_ = 0;
   std::optional<bool> modemLines_;
   std::optional<unsigned char> modemState_;
   bool lineError_ = false;
+  bool deaf_ = false;  // the stream can no longer be read
 };
 
 }  // namespace zev

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,8 +25,6 @@
 namespace zev {
 
 namespace {
-
-constexpr int kEscapeDelayMillis = 25;
 
 // Curses numbers the eight dim colours in a different order from the PC.
 constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
@@ -54,6 +53,24 @@ void RequireUsableTerminal() {
   }
 }
 
+// Every key is a key, as on the PC: Ctrl-S and Ctrl-Q (19 and 17) are no
+// output flow control, which would freeze every screen write and the
+// board's exchange with it, and Ctrl-Z (26) suspends nothing. Ctrl-C and
+// Ctrl-\ keep their signals. curses puts the shell's modes back at the end,
+// and these stay the program's own when it gives the terminal back and
+// takes it again.
+void TakeEveryKey() {
+  termios modes{};
+  if (::tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+  modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();
+}
+
 void UseUtf8Locale() {
   std::setlocale(LC_ALL, "");
   // Box drawing and accented texts need a UTF-8 terminal encoding.
@@ -80,7 +97,7 @@ bool IsBlank(const TextScreen& screen) {
 }  // namespace
 
 CursesTerminal::CursesTerminal(const Clock& clock)
-    : clock_(clock), parser_(kEscapeDelayMillis * kMicrosPerMilli) {
+    : clock_(clock), parser_(EscapeDelayFor(std::getenv("ESCDELAY"), std::getenv("SSH_TTY"))) {
   // Output into a pipe nobody reads fails like any other write; it must not
   // kill the program before it has put its files and the terminal in order.
   std::signal(SIGPIPE, SIG_IGN);
@@ -97,6 +114,7 @@ CursesTerminal::CursesTerminal(const Clock& clock)
   nonl();
   keypad(stdscr, TRUE);  // the keypad's own codes, which the parser knows
   intrflush(stdscr, FALSE);
+  TakeEveryKey();
   getmaxyx(stdscr, rows_, cols_);
   if (has_colors()) {
     start_color();

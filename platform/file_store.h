@@ -38,12 +38,14 @@ class FileStore {
  public:
   virtual ~FileStore() = default;
   // Opens for reading; a name that does not exist as given is looked up
-  // without regard to case. Raises 53 when there is no such file.
+  // without regard to case where the directory may be listed. Raises 53
+  // when there is no such file.
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& name) = 0;
   // Writes the file of that name: an existing one whose name differs only in
   // case is replaced under its own name, so a name is one file whatever its
-  // case. Raises 70 for a file the user may not write and 75 for anything
-  // that is no plain file, before anything is written.
+  // case (in a directory the user may not list, the name as given). Raises
+  // 70 for a file the user may not write and 75 for anything that is no
+  // plain file, before anything is written.
   virtual std::unique_ptr<OutputFile> Create(const std::string& name) = 0;
   // Regular files of the directory, in no particular order.
   virtual std::vector<DirectoryEntry> List() = 0;

@@ -11,8 +11,9 @@ std::string PortDevice(const std::string& name) {
 }
 
 std::unique_ptr<SerialLink> OpenPortByName(const std::string& name, const Clock& clock,
-                                           Waiter& waiter, SerialWatch* watch) {
-  return OpenNamedPort(PortDevice(name), name, clock, waiter, watch);
+                                           Waiter& waiter, SerialWatch* watch,
+                                           Micros networkLimit) {
+  return OpenNamedPort(PortDevice(name), name, clock, waiter, watch, networkLimit);
 }
 
 }  // namespace zev

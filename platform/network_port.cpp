@@ -17,19 +17,32 @@ namespace zev {
 
 namespace {
 
-std::string Seconds(Micros limit) { return std::to_string(limit / kMicrosPerSecond) + " s"; }
+// Wire bytes taken in at one go: a server that never stops sending still
+// lets the wait that called look at its deadline, the keys and the signals.
+constexpr std::size_t kPumpBudget = 64 * 1024;
+// Telnet answers queued for a server that takes nothing: beyond this no more
+// is read, so nothing it sends can make more to send.
+constexpr std::size_t kPendingLimit = 16 * 1024;
+
+std::string Seconds(Micros limit) {
+  const Micros tenths = (limit + kMicrosPerSecond / 20) / (kMicrosPerSecond / 10);
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+  return text + " s";
+}
 
 }  // namespace
 
 NetworkPort::NetworkPort(NetworkProtocol protocol, const std::string& host,
                          const std::string& service, const std::string& label, const Clock& clock,
-                         Waiter& waiter, SerialWatch* watch)
+                         Waiter& waiter, SerialWatch* watch, Micros openLimit)
     : watched_(watch),
       label_(label),
       clock_(clock),
       waiter_(waiter),
+      openLimit_(openLimit),
       farName_((host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + service) {
-  const Micros deadline = clock_.Now() + kOpenReadyLimit;
+  const Micros deadline = clock_.Now() + openLimit_;
   // The socket is in the event loop's wait from the start: the connection
   // and the negotiation are waited for there, with the screen and signals.
   watched_.Start(this);
@@ -90,7 +103,7 @@ bool NetworkPort::ConnectTo(const void* address, unsigned length, int family, Mi
     error = errno;
   }
   if (error != 0) {
-    reason = error == ETIMEDOUT ? "no connection within " + Seconds(kOpenReadyLimit)
+    reason = error == ETIMEDOUT ? "no connection within " + Seconds(openLimit_)
                                 : std::string(std::strerror(error));
     fd_.Reset();
     return false;
@@ -105,34 +118,40 @@ bool NetworkPort::ConnectTo(const void* address, unsigned length, int family, Mi
 void NetworkPort::Negotiate(Micros deadline) {
   telnet_ = std::make_unique<ComPortClient>();
   Flush();
+  // Each pass takes a bounded piece of what the server sent, so that its
+  // storms and endless answers still end at the deadline or a signal.
   for (;;) {
+    waiter_.Yield();
     Pump();
-    if (const std::string& refusal = telnet_->Refusal(); !refusal.empty()) {
-      throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + refusal, refusal);
-    }
+    RequireServer();
     if (telnet_->Ready()) return;
-    if (lost_) {
-      throw RuntimeFailure(ErrorNumber::kDeviceUnavailable,
-                           label_ + ": the server closed the connection",
-                           "the server closed the connection");
-    }
     if (clock_.Now() >= deadline) {
       const std::string reason = "no answer to the telnet negotiation within " +
-                                 Seconds(kOpenReadyLimit) + " (is it an RFC 2217 server?)";
+                                 Seconds(openLimit_) + " (is it an RFC 2217 server?)";
       throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + reason, reason);
     }
     waiter_.Wait({.linkEvent = true}, deadline);
   }
 }
 
+void NetworkPort::RequireServer() {
+  if (const std::string& refusal = telnet_->Refusal(); !refusal.empty()) {
+    throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + refusal, refusal);
+  }
+  if (lost_) {
+    const std::string reason =
+        stalled_ ? "the server takes no data" : "the server closed the connection";
+    throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label_ + ": " + reason, reason);
+  }
+}
+
 bool NetworkPort::AwaitModemLine(bool (ComPortClient::*line)() const, Micros limit) {
   const Micros deadline = clock_.Now() + limit;
   for (;;) {
+    waiter_.Yield();
     Pump();
     if ((telnet_.get()->*line)()) return true;
-    if (lost_)
-      throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": connection lost",
-                           "connection lost");
+    if (lost_) RaiseLost();
     if (clock_.Now() >= deadline) return false;
     waiter_.Wait({.linkEvent = true}, deadline);
   }
@@ -141,7 +160,7 @@ bool NetworkPort::AwaitModemLine(bool (ComPortClient::*line)() const, Micros lim
 short NetworkPort::PollEvents() const {
   if (!fd_.Valid() || lost_) return 0;
   if (connecting_) return POLLOUT;
-  short events = ring_.Room() > 0 ? POLLIN : 0;
+  short events = MayReceive() ? POLLIN : 0;
   if (!pending_.empty()) events |= POLLOUT;
   return events;
 }
@@ -151,17 +170,21 @@ void NetworkPort::OnPoll(short revents) {
     connectAnswered_ = true;
     return;
   }
-  if ((revents & POLLOUT) != 0) Flush();
+  // A hang-up with answers waiting: the send that fails tells.
+  if ((revents & (POLLOUT | POLLHUP | POLLERR)) != 0) Flush();
   if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) Pump();
   if ((revents & POLLNVAL) != 0) Lose();
 }
 
+bool NetworkPort::MayReceive() const { return ring_.Room() > 0 && pending_.size() < kPendingLimit; }
+
 void NetworkPort::Pump() {
+  LoseIfStalled();
   char chunk[4096];
   std::string data;
   // Only as much as the ring has room for: the rest waits in the kernel, and
   // TCP holds the server back meanwhile. Telnet never makes data longer.
-  while (!lost_ && ring_.Room() > 0) {
+  for (std::size_t taken = 0; !lost_ && taken < kPumpBudget && MayReceive();) {
     const ssize_t got = ::recv(fd_.Get(), chunk, std::min(sizeof chunk, ring_.Room()), 0);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
@@ -170,6 +193,8 @@ void NetworkPort::Pump() {
       break;
     }
     const std::string_view wire(chunk, static_cast<std::size_t>(got));
+    taken += wire.size();
+    waiter_.Yield();
     AcknowledgeAtOnce();
     if (telnet_ == nullptr) {
       if (!written_ && ring_.Count() == 0) NoticeTelnet(wire);
@@ -179,6 +204,9 @@ void NetworkPort::Pump() {
     data.clear();
     telnet_->Receive(wire, data);
     ring_.Append(data);
+    // A server that breaks the agreement once the line runs (binary mode
+    // turned off, a stream it cannot be read in) is no line to the board.
+    if (!telnet_->Refusal().empty()) Lose();
     // Negotiation the server started is answered at once.
     Flush();
   }
@@ -193,12 +221,19 @@ void NetworkPort::AcknowledgeAtOnce() {
   ::setsockopt(fd_.Get(), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
+void NetworkPort::Queue(std::string_view wire) {
+  if (wire.empty()) return;
+  if (pending_.empty()) sendProgress_ = clock_.Now();
+  pending_ += wire;
+}
+
 void NetworkPort::Flush() {
-  if (telnet_ != nullptr) pending_ += telnet_->TakeOutput();
+  if (telnet_ != nullptr) Queue(telnet_->TakeOutput());
   while (!lost_ && !pending_.empty()) {
     const ssize_t sent = ::send(fd_.Get(), pending_.data(), pending_.size(), MSG_NOSIGNAL);
-    if (sent >= 0) {
+    if (sent > 0) {
       pending_.erase(0, static_cast<std::size_t>(sent));
+      sendProgress_ = clock_.Now();
       continue;
     }
     if (errno == EINTR) continue;
@@ -227,9 +262,7 @@ void NetworkPort::Lose() {
 }
 
 void NetworkPort::Write(std::string_view bytes) {
-  if (lost_)
-    throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": connection lost",
-                         "connection lost");
+  if (lost_) RaiseLost();
   if (telnet_ != nullptr && telnet_->HasModemLines() &&
       (!AwaitModemLine(&ComPortClient::Cts, kSendReadyLimit) ||
        !AwaitModemLine(&ComPortClient::Dsr, kSendReadyLimit))) {
@@ -240,25 +273,31 @@ void NetworkPort::Write(std::string_view bytes) {
   if (telnet_ != nullptr) {
     telnet_->Send(bytes);
   } else {
-    pending_.append(bytes);
+    Queue(bytes);
   }
   written_ = true;
-  Micros progress = clock_.Now();
   for (;;) {
-    const std::size_t before = pending_.size();
     Flush();
-    if (lost_)
-      throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": connection lost",
-                           "connection lost");
-    if (pending_.empty()) return;
-    const Micros now = clock_.Now();
-    if (pending_.size() < before) progress = now;
-    if (now - progress >= kWriteStallLimit) {
-      throw RuntimeFailure(ErrorNumber::kDeviceTimeout, label_ + ": the server takes no data",
-                           "the server takes no data");
-    }
-    waiter_.Wait({.linkEvent = true}, progress + kWriteStallLimit);
+    if (!lost_ && pending_.empty()) return;
+    LoseIfStalled();
+    if (lost_) RaiseLost();
+    waiter_.Wait({.linkEvent = true}, sendProgress_ + kWriteStallLimit);
   }
+}
+
+void NetworkPort::LoseIfStalled() {
+  if (lost_ || pending_.empty() || clock_.Now() - sendProgress_ < kWriteStallLimit) return;
+  stalled_ = true;
+  Lose();
+}
+
+void NetworkPort::RaiseLost() const {
+  if (stalled_) {
+    throw RuntimeFailure(ErrorNumber::kDeviceTimeout, label_ + ": the server takes no data",
+                         "the server takes no data");
+  }
+  throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": connection lost",
+                       "connection lost");
 }
 
 std::size_t NetworkPort::BytesWaiting() {

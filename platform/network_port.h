@@ -21,12 +21,14 @@ enum class NetworkProtocol { kRaw, kComPort };
 
 class NetworkPort : public PolledLink {
  public:
-  // Connects and, for kComPort, negotiates and sets the line. Raises
-  // RuntimeFailure 68 (no such host, no connection, a server that refuses or
-  // does not answer within the opening's time) or 24 (the far line's DSR
-  // never came). `label` names the port in reports ("COM2 (tcp:bench4:3001)").
+  // Connects and, for kComPort, negotiates and sets the line, within
+  // `openLimit` together. Raises RuntimeFailure 68 (no such host, no
+  // connection, a server that refuses or does not answer in that time) or 24
+  // (the far line's DSR never came). `label` names the port in reports
+  // ("COM2 (tcp:bench4:3001)").
   NetworkPort(NetworkProtocol protocol, const std::string& host, const std::string& service,
-              const std::string& label, const Clock& clock, Waiter& waiter, SerialWatch* watch);
+              const std::string& label, const Clock& clock, Waiter& waiter, SerialWatch* watch,
+              Micros openLimit);
   NetworkPort(const NetworkPort&) = delete;
   NetworkPort& operator=(const NetworkPort&) = delete;
   ~NetworkPort() override;
@@ -46,11 +48,19 @@ class NetworkPort : public PolledLink {
   bool ConnectTo(const void* address, unsigned length, int family, Micros deadline,
                  std::string& reason);
   void Negotiate(Micros deadline);
+  // Raises 68 for a server that refused the line or went away.
+  void RequireServer();
   // Waits for the far line's modem line (DSR or CTS) up to `limit`.
   bool AwaitModemLine(bool (ComPortClient::*line)() const, Micros limit);
-  // Moves what the socket has received into the ring, as far as it has room.
+  // Moves what the socket has received into the ring, as far as it has room
+  // and up to a bound at a time.
   void Pump();
+  // Whether received bytes may be taken in: the ring has room and the
+  // answers they call for have room to wait.
+  bool MayReceive() const;
   void AcknowledgeAtOnce();
+  // Adds wire bytes to what waits for the kernel.
+  void Queue(std::string_view wire);
   // Hands what is queued for the wire to the kernel, as far as it takes it.
   void Flush();
   void Lose();
@@ -59,12 +69,18 @@ class NetworkPort : public PolledLink {
   // answers, and every 0xFF the board sends would come doubled.
   void NoticeTelnet(std::string_view wire);
   void RefuseTelnet() const;
+  // What waits to be sent has waited as long as a stuck transmitter may: the
+  // server takes nothing, and the line is lost.
+  void LoseIfStalled();
+  // Raises 24 for a line lost to a server that took nothing, 57 for any other.
+  [[noreturn]] void RaiseLost() const;
 
   UniqueFd fd_;
   WatchedLink watched_;
   std::string label_;
   const Clock& clock_;
   Waiter& waiter_;
+  Micros openLimit_;
   std::unique_ptr<ComPortClient> telnet_;  // null for raw bytes
   bool connecting_ = false;
   bool connectAnswered_ = false;
@@ -72,7 +88,9 @@ class NetworkPort : public PolledLink {
   bool written_ = false;      // anything sent yet
   std::string telnetServer_;  // raw: "rfc2217:HOST:PORT" once the server spoke telnet
   std::string farName_;       // HOST:PORT
+  bool stalled_ = false;      // lost because the server took nothing
   std::string pending_;       // wire bytes the kernel has not taken yet
+  Micros sendProgress_ = 0;   // when pending_ last shrank, or began to fill
   ReceiveRing ring_;
 };
 

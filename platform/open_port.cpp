@@ -8,7 +8,8 @@
 namespace zev {
 
 std::unique_ptr<PolledLink> OpenNamedPort(const std::string& name, const std::string& label,
-                                          const Clock& clock, Waiter& waiter, SerialWatch* watch) {
+                                          const Clock& clock, Waiter& waiter, SerialWatch* watch,
+                                          Micros networkLimit) {
   const PortName port = ParsePortName(name);
   switch (port.kind) {
     case PortName::Kind::kDevice:
@@ -18,7 +19,8 @@ std::unique_ptr<PolledLink> OpenNamedPort(const std::string& name, const std::st
       const NetworkProtocol protocol =
           port.kind == PortName::Kind::kTcp ? NetworkProtocol::kRaw : NetworkProtocol::kComPort;
       return std::make_unique<NetworkPort>(protocol, port.host, port.service,
-                                           label + " (" + name + ")", clock, waiter, watch);
+                                           label + " (" + name + ")", clock, waiter, watch,
+                                           networkLimit);
     }
   }
   throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/line_limits.h"
 #include "platform/polled_link.h"
 #include "platform/time.h"
 #include "platform/waiter.h"
@@ -13,10 +14,12 @@
 namespace zev {
 
 // `name` as ParsePortName reads it; `label` is the port as the operator
-// knows it ("COM2"), for reports. Raises RuntimeFailure as the port's kind
-// does (24, 68, 70).
+// knows it ("COM2"), for reports; a network port is connected and set up
+// within `networkLimit`. Raises RuntimeFailure as the port's kind does (24,
+// 68, 70).
 std::unique_ptr<PolledLink> OpenNamedPort(const std::string& name, const std::string& label,
-                                          const Clock& clock, Waiter& waiter, SerialWatch* watch);
+                                          const Clock& clock, Waiter& waiter, SerialWatch* watch,
+                                          Micros networkLimit = kOpenReadyLimit);
 
 // The console's ports: argument n is the port ConsolePortName gives; any
 // other argument names no port (error 68).

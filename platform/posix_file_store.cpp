@@ -52,19 +52,31 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// How a directory the user may not list is read: as a failure, or, where
+// only a name in another case is looked for, as one without entries. A drop
+// folder (mode 0733) may be written but not listed; there a name is the one
+// file it names as given.
+enum class Unlistable { kFails, kIsEmpty };
+
 // Walks a directory's entries; closes it on every way out.
 class DirectoryReader {
  public:
-  explicit DirectoryReader(const std::string& path) : dir_(opendir(path.c_str())) {
-    if (dir_ == nullptr) RaiseFileError(errno, path);
+  explicit DirectoryReader(const std::string& path, Unlistable unlistable = Unlistable::kFails)
+      : dir_(opendir(path.c_str())) {
+    if (dir_ == nullptr && !(errno == EACCES && unlistable == Unlistable::kIsEmpty)) {
+      RaiseFileError(errno, path);
+    }
   }
   DirectoryReader(const DirectoryReader&) = delete;
   DirectoryReader& operator=(const DirectoryReader&) = delete;
-  ~DirectoryReader() { closedir(dir_); }
+  ~DirectoryReader() {
+    if (dir_ != nullptr) closedir(dir_);
+  }
 
   // Calls visit(name) for each entry but "." and "..", of any kind.
   template <typename Visit>
   void ForEachName(Visit visit) {
+    if (dir_ == nullptr) return;
     while (const dirent* entry = readdir(dir_)) {
       const std::string_view name = entry->d_name;
       if (name != "." && name != "..") visit(std::string(name));
@@ -192,9 +204,10 @@ std::string PosixFileStore::FindIgnoringCase(const std::string& name) {
   // Several names can differ only in case; take the first in byte order so
   // that the choice does not depend on the order of the directory.
   std::string found;
-  DirectoryReader(directory_).ForEachRegularFile([&](const std::string& entry, const struct stat&) {
-    if (SameIgnoringCase(entry, name) && (found.empty() || entry < found)) found = entry;
-  });
+  DirectoryReader(directory_, Unlistable::kIsEmpty)
+      .ForEachRegularFile([&](const std::string& entry, const struct stat&) {
+        if (SameIgnoringCase(entry, name) && (found.empty() || entry < found)) found = entry;
+      });
   return found;
 }
 
@@ -205,7 +218,7 @@ std::string PosixFileStore::WriteTarget(const std::string& name) {
   // refused rather than joined by a file of the same name.
   std::string only;
   int matches = 0;
-  DirectoryReader(directory_).ForEachName([&](const std::string& entry) {
+  DirectoryReader(directory_, Unlistable::kIsEmpty).ForEachName([&](const std::string& entry) {
     if (!SameIgnoringCase(entry, name)) return;
     only = entry;
     ++matches;

@@ -1,5 +1,6 @@
 #include "platform/terminal_keys.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -11,6 +12,15 @@ namespace zev {
 namespace {
 
 constexpr char kEsc = '\x1B';
+
+constexpr Micros kLocalEscapeDelay = 25 * kMicrosPerMilli;
+constexpr Micros kSshEscapeDelay = 100 * kMicrosPerMilli;
+// Beyond this, Esc would seem not to work at all.
+constexpr long kLongestEscapeDelayMillis = 10000;
+
+// No key's sequence is this long (a mouse report is about 16 bytes): bytes
+// that keep coming without making a key are cut here, not held for ever.
+constexpr std::size_t kLongestSequence = 64;
 
 // The keys without a character that terminals send as sequences.
 enum class Named {
@@ -377,26 +387,38 @@ Match CutShort(std::string_view b) {
 
 }  // namespace
 
+Micros EscapeDelayFor(const char* escDelay, const char* sshTty) {
+  if (escDelay != nullptr && *escDelay != '\0') {
+    long millis = 0;
+    const char* c = escDelay;
+    for (; *c >= '0' && *c <= '9'; ++c) {
+      millis = std::min(millis * 10 + (*c - '0'), kLongestEscapeDelayMillis);
+    }
+    if (*c == '\0') return millis * kMicrosPerMilli;
+  }
+  return sshTty != nullptr ? kSshEscapeDelay : kLocalEscapeDelay;
+}
+
 void TerminalKeyParser::Feed(std::string_view bytes, Micros now, std::vector<std::string>& keys) {
   if (bytes.empty()) return;
   Expire(now, keys);
-  const bool waiting = !pending_.empty();
   pending_ += bytes;
-  // The pause counts from the first byte of the key still being read.
-  if (Parse(false, keys) || !waiting) pendingSince_ = now;
+  lastByteAt_ = now;
+  Parse(false, keys);
+  if (pending_.size() >= kLongestSequence) Parse(true, keys);
 }
 
 void TerminalKeyParser::Expire(Micros now, std::vector<std::string>& keys) {
-  if (pending_.empty() || now - pendingSince_ < escapeDelay_) return;
+  if (pending_.empty() || now - lastByteAt_ < escapeDelay_) return;
   Parse(true, keys);
 }
 
 std::optional<Micros> TerminalKeyParser::Deadline() const {
   if (pending_.empty()) return std::nullopt;
-  return pendingSince_ + escapeDelay_;
+  return lastByteAt_ + escapeDelay_;
 }
 
-bool TerminalKeyParser::Parse(bool cut, std::vector<std::string>& keys) {
+void TerminalKeyParser::Parse(bool cut, std::vector<std::string>& keys) {
   std::size_t at = 0;
   while (at < pending_.size()) {
     const std::string_view rest = std::string_view(pending_).substr(at);
@@ -409,7 +431,6 @@ bool TerminalKeyParser::Parse(bool cut, std::vector<std::string>& keys) {
     at += match.length;
   }
   pending_.erase(0, at);
-  return at > 0;
 }
 
 }  // namespace zev

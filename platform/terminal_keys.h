@@ -15,9 +15,17 @@ namespace zev {
 // A key the PC has no scan code for, but that still counts as a key.
 constexpr char kUnknownScan = 0;
 
+// The pause that tells a lone Esc from the start of a sequence: ESCDELAY in
+// milliseconds when it holds a number (as curses reads it), else 25 ms on a
+// local terminal and 100 ms when the session comes over ssh (`sshTty` is
+// SSH_TTY), where a sequence's bytes may come tens of milliseconds apart.
+// Either may be null.
+Micros EscapeDelayFor(const char* escDelay, const char* sshTty);
+
 class TerminalKeyParser {
  public:
-  // A lone Esc is told from the start of a sequence by this pause.
+  // A lone Esc is told from the start of a sequence by this pause after its
+  // last byte, as curses does.
   explicit TerminalKeyParser(Micros escapeDelay) : escapeDelay_(escapeDelay) {}
 
   // Takes bytes that came in at `now` and appends every key they complete.
@@ -30,12 +38,12 @@ class TerminalKeyParser {
 
  private:
   // Takes complete keys off the front of pending_; `cut` takes what stays
-  // too. Whether it took any byte.
-  bool Parse(bool cut, std::vector<std::string>& keys);
+  // too.
+  void Parse(bool cut, std::vector<std::string>& keys);
 
   Micros escapeDelay_;
   std::string pending_;
-  Micros pendingSince_ = 0;
+  Micros lastByteAt_ = 0;
 };
 
 }  // namespace zev

@@ -41,10 +41,12 @@ rm -rf "$seeds"
 "$build/fuzz/make_fuzz_seeds" "$seeds" "$root/../shared/fixtures/jedec"
 
 # Inputs as long as a target needs: a key script, a listing, a JEDEC file, a
-# loaded image, a whole run with its board data, or a HEX or S-record file.
+# loaded image, a whole run with its board data, a HEX or S-record file, or
+# a server's stream.
 declare -A max_len=(
   [jedec_fuzz]=65536 [mac_loader_fuzz]=20000 [listing_fuzz]=4096 [name_entry_fuzz]=512
   [operations_fuzz]=65536 [board_fuzz]=4096 [intel_hex_fuzz]=65536 [s_record_fuzz]=65536
+  [com_port_client_fuzz]=65536
 )
 declare -A binaries=(
   [jedec_fuzz]=$build/fuzz/jedec_fuzz
@@ -55,11 +57,12 @@ declare -A binaries=(
   [board_fuzz]=$build/tests/sim/board_fuzz
   [intel_hex_fuzz]=$build/fuzz/intel_hex_fuzz
   [s_record_fuzz]=$build/fuzz/s_record_fuzz
+  [com_port_client_fuzz]=$build/fuzz/com_port_client_fuzz
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for name in jedec_fuzz mac_loader_fuzz listing_fuzz name_entry_fuzz operations_fuzz board_fuzz \
-    intel_hex_fuzz s_record_fuzz; do
+    intel_hex_fuzz s_record_fuzz com_port_client_fuzz; do
     [ -x "${binaries[$name]}" ] && targets+=("$name")
   done
 fi

@@ -185,7 +185,7 @@ void Board::Impl::ReadWhat(char byte) {
   if (byte == protocol::kDeviceEpr1 || byte == protocol::kDeviceEpr2) {
     const EpromSocket* socket = AnswerSocket(protocol::kRead, byte);
     if (socket == nullptr) return;
-    Emit(socket->contents);
+    Emit(OverTheLine(socket->contents));
     Emit(Checksum(SumOf(socket->contents), false));
   } else if (byte == protocol::kDeviceMach) {
     if (!Acknowledge("LM", byte)) {
@@ -201,7 +201,7 @@ void Board::Impl::ReadWhat(char byte) {
     if (faults.machOutOfRangeValue) {
       values[0] = static_cast<char>(*faults.machOutOfRangeValue);
     }
-    Emit(values);
+    Emit(OverTheLine(values));
     Emit(Checksum(SumOf(values), faults.wrongFinalChecksum));
   } else {
     Command(byte);
@@ -237,6 +237,12 @@ bool Board::Impl::Acknowledge(const std::string& name, char echo) {
     Emit(stray->second);
   }
   return faults.silentAfter != name;
+}
+
+std::string Board::Impl::OverTheLine(std::string data) const {
+  const auto noisy = config.faults.noisyReadingByte;
+  if (noisy && *noisy < data.size()) data[*noisy] = static_cast<char>(data[*noisy] ^ 1);
+  return data;
 }
 
 std::string Board::Impl::Checksum(std::uint32_t sum, bool wrong) const {

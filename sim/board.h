@@ -85,6 +85,10 @@ struct Faults {
   // first byte, so the same run always meets the same faults.
   int flipEvery = 0;
   int insertEvery = 0;
+  // A noisy line: the 0-based byte of the data a reading sends (EPROM or
+  // MACH, read-back included) arrives with its lowest bit flipped; the
+  // checksum is still the device's.
+  std::optional<std::size_t> noisyReadingByte;
 };
 
 struct BoardConfig {

@@ -58,6 +58,8 @@ struct Board::Impl {
   // After "V" or "L" and "1"/"2": the echo, then "0" for a wrong switch or
   // an empty socket, else the type character; the socket to go on with.
   const EpromSocket* AnswerSocket(char command, char device);
+  // The data of a reading as the host receives it, through a noisy line if one is set.
+  std::string OverTheLine(std::string data) const;
   // The 4 hex digits of a sum, off by one when `wrong`.
   std::string Checksum(std::uint32_t sum, bool wrong) const;
   // The type character reported for an EPROM that is in its socket.

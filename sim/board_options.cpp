@@ -339,6 +339,14 @@ const Option kOptions[] = {
        o.config.faults.machOutOfRangeValue = static_cast<std::uint8_t>(value);
        return error;
      }},
+    {"--noisy-reading", "N",
+     "reading: data byte N (from 0) arrives with its lowest bit flipped, the checksum unchanged",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       long value = 0;
+       std::string error = Number(v, 0, 32767, value);
+       o.config.faults.noisyReadingByte = static_cast<std::size_t>(value);
+       return error;
+     }},
 };
 
 const Option* Find(std::string_view name) {

@@ -89,7 +89,7 @@ std::vector<BoardRun> RunBoards(const Request& request, const Input& input, Outp
       const Micros start = clock.Now();
       try {
         PollWaiter waiter(clock, signals);
-        NamedPortOpener named(clock, waiter, &waiter);
+        NamedPortOpener named(clock, waiter, &waiter, request.timeout);
         TracingOpener opener(named, trace);
         engine::Session session(opener, waiter, clock, request.timeout);
         BoardWatch watch(display, i, clock);

@@ -1,6 +1,7 @@
 // The title screen, the main menu, the port argument and the board's absence,
 // on a real terminal.
 #include <algorithm>
+#include <csignal>
 
 #include "tests/e2e/e2e_test_support.h"
 
@@ -215,6 +216,11 @@ constexpr RawKey kRawKeys[] = {
     {"Ctrl-Up", "\x1b[1;5A"},
     {"Alt-F12", "\x1b[24;3~"},
     {"a sequence the PC has no key for", "\x1b[200~"},
+    // Not the terminal's flow control nor its suspend key: the PC's
+    // characters 19, 17 and 26.
+    {"Ctrl-S", "\x13"},
+    {"Ctrl-Q", "\x11"},
+    {"Ctrl-Z", "\x1a"},
 };
 
 // Each key abandons the wait for the board's answer and ends the prompt
@@ -235,6 +241,45 @@ TEST(Menu, EveryKeyWithAModifierEndsTheWaitsAsOneKey) {
     ASSERT_TRUE(PromptShown(c));
     c.Type("f");
     EXPECT_TRUE(EndsWith(c, 0));
+  }
+}
+
+// Ctrl-S, Ctrl-Q and Ctrl-Z at the menu are keys it ignores: the screen and
+// the board's exchange go on, and each ends the prompt of a reading.
+TEST(Menu, CtrlSCtrlQAndCtrlZFreezeNothing) {
+  for (const std::string_view key : {"\x13", "\x11", "\x1a"}) {
+    SCOPED_TRACE(static_cast<int>(key[0]));
+    Session s;
+    Console& c = s.console;
+    ASSERT_TRUE(MenuShown(c));
+    const Screen before = c.Now();
+    c.Type(key);
+    c.Pump(Millis(150));
+    EXPECT_TRUE(c.Running());
+    for (int row = 1; row <= Screen::kRows; ++row) EXPECT_EQ(c.Now().Row(row), before.Row(row));
+    c.Type("1");
+    ASSERT_TRUE(EnterName(c, "keys"));
+    ASSERT_TRUE(PromptShown(c));
+    c.Type(key);
+    ASSERT_TRUE(MenuShown(c));
+    c.Type("q");
+    EXPECT_TRUE(EndsWith(c, 0));
+  }
+}
+
+// Ctrl-C and Ctrl-\ are still the terminal's interrupt and quit.
+TEST(Menu, CtrlCAndCtrlBackslashEndTheConsoleAsTheirSignals) {
+  struct Ending {
+    std::string_view key;
+    int code;
+  };
+  for (const Ending& e : {Ending{"\x03", 128 + SIGINT}, Ending{"\x1c", 128 + SIGQUIT}}) {
+    SCOPED_TRACE(e.code);
+    Session s;
+    Console& c = s.console;
+    ASSERT_TRUE(MenuShown(c));
+    c.Type(e.key);
+    EXPECT_TRUE(EndsWith(c, e.code));
   }
 }
 

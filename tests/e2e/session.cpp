@@ -1,6 +1,7 @@
 #include "tests/e2e/session.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <termios.h>
 #include <vterm.h>
@@ -166,6 +167,11 @@ Console::Console(const fs::path& dir, const std::string& serialDevice,
       if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) ::_exit(126);
       ::close(ends[0]);
       ::close(ends[1]);
+    }
+    constexpr gid_t kNobody = 65534;
+    if (setup.asNobody &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      ::_exit(125);
     }
     if (::chdir(cwd.c_str()) == 0) ::execve(ZEVPROG_PATH, argv.data(), envp.data());
     ::_exit(127);
@@ -342,6 +348,8 @@ std::string Console::TerminalLeftUnrestored() const {
   if (::tcgetattr(master_.Get(), &modes) == 0) {
     if ((modes.c_lflag & ECHO) == 0) left += "no echo; ";
     if ((modes.c_lflag & ICANON) == 0) left += "no line editing; ";
+    if ((modes.c_iflag & IXON) == 0) left += "no output flow control; ";
+    if (modes.c_cc[VSUSP] == _POSIX_VDISABLE) left += "no suspend key; ";
   }
   return left;
 }

@@ -140,6 +140,9 @@ enum class Key { kUp, kDown, kLeft, kRight, kEnter, kEscape, kF1 };
 struct ConsoleSetup {
   std::optional<std::string> term = "xterm-256color";  // nullopt: TERM unset
   bool outputToClosedPipe = false;                     // standard output a pipe nobody reads
+  // Run as user and group nobody (65534), for the checks that root would
+  // pass anyway; only a caller that is root can ask for it.
+  bool asNobody = false;
 };
 
 // build/zevprog under forkpty in an 80 x 25 window: the working directory
@@ -177,6 +180,8 @@ class Console {
   bool Running() const { return !status_; }
   // Signals zevprog, never anything else.
   bool Signal(int signal) const;
+  // zevprog's process id, for what /proc tells of it while it runs.
+  int Pid() const { return pid_; }
 
   // Every byte zevprog wrote to its terminal, and their count.
   const std::string& Output() const { return output_; }

@@ -44,6 +44,8 @@ class CtlProcess {
   void Signal(int signal) const;
   // The terminal of standard error takes this width, and zevctl is told.
   void Resize(unsigned short columns) const;
+  // zevctl's process id, for what /proc tells of it while it runs.
+  int Pid() const { return pid_; }
   // Its end and all it wrote; status code -1 on time-out (it is then killed).
   CtlResult Finish(Millis timeout = Millis(120000));
 

@@ -339,10 +339,18 @@ const Case kCases[] = {
         .Writes("DUMP.BIN", Epr1Contents),
     Row("L_Silence_Read", SilentAfter("L"), "1", "dump\r  Q", kCableHint, kBackToTitle, "S?L1S?"),
     // The blocks end one byte early: the checksum shown is the EPROM's last
-    // byte (252, "ⁿ") and three of the board's four digits.
-    Row("L_StrayByte_Read", StrayAfter("L"), "1", "dump\r Q",
-        Shown(14, 33, "CHEKSUM:&HⁿF00", 14, 0))
+    // byte (252, "ⁿ") and three of the board's four digits, which the sum of
+    // the data cannot match: the error beep, the question, and O keeps the
+    // file as it came.
+    Row("L_StrayByte_Read", StrayAfter("L"), "1", "dump\rO Q",
+        Shown(14, 33, "CHEKSUM:&HⁿF00", 14, 0, Tune::kError))
         .Writes("DUMP.BIN", ShiftedEpr1Contents),
+    // A bit flipped on the line: pattern byte 2000 is (7 x 2000 + 3) mod 256
+    // = 179, so the data sums to one less than the board's F000. N keeps no
+    // file.
+    Row("Read_NoisyLine", Injects(&Faults::noisyReadingByte, std::size_t{2000}), "1", "dump\rNQ",
+        Shown(21, 12, " CHEKSUM CARTE:&HF000  CHEKSUM DES DONNEES RECUES:&HEFFF ", 14, 4,
+              Tune::kError, Where::kAtKey)),
     // The stray byte answers "M", whose echo is then the first value: 77.
     Row("L_StrayByte_ReadMach", StrayAfter("L"), "3", "dump\r Q", kMachValueBad),
     Row("L1_WrongEcho", WrongEcho("L1"), "1", "dump\r Q", Shown(14, 33, "CHEKSUM:&HF000", 14, 0))

@@ -370,6 +370,132 @@ TEST(ReadDevice, RefusedOrAbandonedReadingsLeaveTheDirectoryAsItWas) {
   }
 }
 
+// However a reading ends early, its unfinished file is gone by the time the
+// prompt waits: the operator may leave it standing for long.
+TEST(ReadDevice, AReadingThatEndsEarlyLeavesNoTemporaryWhileItsPromptWaits) {
+  const Refusal kCases[] = {
+      {"MACH: value 16", 3, [](auto& b) { b.faults.machOutOfRangeValue = 16; }, [](Scenario&) {},
+       " ", " ** VALEUR MACH INCORRECTE ** ", true},
+      {"MACH: key among the values", 3, [](auto&) {},
+       [](Scenario& s) {
+         s.line().cut = true;
+         s.line().Inject("LM" + std::string(10, '\x05'));
+       },
+       "k ", kInterrupted, false},
+      {"EPROM: switches wrong", 1, [](auto& b) { b.switchWrong = true; }, [](Scenario&) {}, " ",
+       " ** ERREUR POSITION INTERRUPTEUR ** ", true},
+  };
+  for (const Refusal& c : kCases) {
+    SCOPED_TRACE(c.what);
+    sim::BoardConfig config = WithEproms(EpromType::k27C128);
+    c.board(config);
+    Scenario s(config);
+    s.Start();
+    c.line(s);
+    s.keys().Type("GONE\r");
+    s.keys().Type(c.keys);
+    std::vector<int> openAtKeys;
+    const auto recordScreen = s.keys().onKeyRead;
+    s.keys().onKeyRead = [&] {
+      recordScreen();
+      openAtKeys.push_back(s.files().OpenWrites());
+    };
+    ReadDevice(s.program(), Kind(c.kind));
+    ASSERT_EQ(s.ScreensAtKeys().size(), openAtKeys.size());
+    const std::size_t prompt = openAtKeys.size() - 1;
+    EXPECT_EQ(Cells(s.ScreensAtKeys()[prompt], 22, 29, 50), "APPUYER sur une TOUCHE");
+    EXPECT_EQ(openAtKeys[prompt], 0);
+    EXPECT_TRUE(s.files().Files().empty());
+  }
+}
+
+// A line that flips one bit: the board's checksum is that of the device, the
+// data's own is one less. Pattern byte 2000 is (7 x 2000 + 3) mod 256 = 179
+// for an EPROM, 14003 mod 16 = 3 for the MACH: both odd, both lose 1.
+struct Noisy {
+  const char* what;
+  int kind;
+  sim::BoardConfig board;
+  std::string_view file;
+  std::string_view sums;  // on row 21, from column 12
+  std::string kept;       // the file an O keeps: the bytes as received
+};
+
+std::vector<Noisy> NoisyReadings() {
+  sim::BoardConfig eprom = WithEproms(EpromType::k27C64);
+  eprom.faults.noisyReadingByte = 2000;
+  std::string epromReceived = eprom.epr1.contents;
+  epromReceived[2000] = static_cast<char>(epromReceived[2000] ^ 1);
+  sim::BoardConfig mach = WithMach(130, sim::PatternMach());
+  mach.faults.noisyReadingByte = 2000;
+  std::vector<std::uint8_t> machReceived = sim::PatternMach();
+  machReceived[2000] ^= 1;
+  return {
+      {"EPROM", 1, eprom, "OLD.BIN", " CHEKSUM CARTE:&HF000  CHEKSUM DES DONNEES RECUES:&HEFFF ",
+       epromReceived},
+      {"MACH", 3, mach, "OLD.MAC", " CHEKSUM CARTE:&H80AC  CHEKSUM DES DONNEES RECUES:&H80AB ",
+       test::Mac130File(machReceived)},
+  };
+}
+
+// The screen at the reading's own prompt, as a clean line gives it.
+TextScreen CleanPromptScreen(const Noisy& c) {
+  sim::BoardConfig config = c.board;
+  config.faults.noisyReadingByte.reset();
+  Scenario s(config);
+  s.Start();
+  PutOldFiles(s);
+  s.keys().Type("OLD\r ");
+  ReadDevice(s.program(), Kind(c.kind));
+  return s.ScreensAtKeys().back();
+}
+
+TEST(ReadDevice, ANoisyReadingShowsBothSumsAndAsksWhetherToKeepTheFile) {
+  for (const Noisy& c : NoisyReadings()) {
+    const TextScreen clean = CleanPromptScreen(c);
+    for (const std::string_view answer : {"o", "O", "n", "N", "\x1B"}) {
+      SCOPED_TRACE(std::string(c.what) + " answered " + std::string(answer));
+      const bool keep = answer == "o" || answer == "O";
+      Scenario s(c.board);
+      s.Start();
+      PutOldFiles(s);
+      // Keys other than the answers leave the question standing.
+      s.keys().Type("OLD\rxF");
+      s.keys().Type(answer);
+      if (keep) s.keys().Type(" ");
+      ReadDevice(s.program(), Kind(c.kind));
+
+      EXPECT_EQ(s.keys().KeysLeft(), 0u);
+      EXPECT_TRUE(test::Played(s.Tones(), test::ErrorBeepTones()));
+      const std::size_t question = s.ScreensAtKeys().size() - (keep ? 4 : 3);
+      for (std::size_t i = question; i < question + 3; ++i) {
+        const TextScreen& asking = s.ScreensAtKeys()[i];
+        EXPECT_EQ(Cells(asking, 21, 12, 68), c.sums);
+        EXPECT_TRUE(ColoursAre(asking, 21, 12, 68, 14, 4));
+        EXPECT_EQ(Cells(asking, 21, 1, 11), std::string(11, ' '));
+        EXPECT_EQ(Cells(asking, 22, 25, 54), " CONSERVER LE FICHIER ? (O/N) ");
+        EXPECT_TRUE(ColoursAre(asking, 22, 25, 54, 12, 0));
+      }
+      if (keep) {
+        // The reading as a clean line ends it, the board's checksum shown.
+        const TextScreen& prompt = s.ScreensAtKeys().back();
+        EXPECT_EQ(prompt.Dump(), clean.Dump());
+        for (int row = 1; row <= TextScreen::kRows; ++row) {
+          for (int col = 1; col <= TextScreen::kCols; ++col) {
+            ASSERT_TRUE(prompt.At(row, col) == clean.At(row, col))
+                << "row " << row << " column " << col;
+          }
+        }
+        EXPECT_EQ(s.files().Get(std::string(c.file)), c.kept);
+        EXPECT_EQ(s.files().Files().size(), 2u);
+      } else {
+        ExpectOldFilesIntact(s);
+        EXPECT_EQ(s.files().OpenWrites(), 0);
+      }
+    }
+  }
+}
+
 // A key while data or a checksum is awaited ends the program.
 struct Ending {
   const char* what;

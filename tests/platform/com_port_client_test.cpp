@@ -118,6 +118,58 @@ TEST(ComPortClient, AnythingTheServerRefusesOrSetsOtherwiseIsARefusal) {
   }
 }
 
+// A request the client declines is answered once, however often it comes,
+// and again only after the server has turned the option off itself; a yes
+// to what the client asked for needs no answer at all.
+TEST(ComPortClient, EachOptionIsAnsweredOncePerChangeNotPerRequest) {
+  Opened o;
+  o.Receive(kPtyAnswers);
+  o.client.TakeOutput();
+  struct Case {
+    const char* what;
+    std::string wire;
+    std::string answer;
+  };
+  const std::string willComPort = Bytes({255, 251, 44});
+  const std::string doEcho = Bytes({255, 253, 1});
+  std::string storm;
+  for (int i = 0; i < 10000; ++i)
+    storm += willComPort + doEcho + Bytes({255, 251, 0, 255, 253, 44});
+  const Case kCases[] = {
+      {"WILL 44 and DO 1, ten thousand times", storm, Bytes({255, 254, 44, 255, 252, 1})},
+      {"still declined", willComPort + doEcho, ""},
+      {"turned off, then asked again", Bytes({255, 252, 44}) + willComPort, Bytes({255, 254, 44})},
+      {"DONT 1, then DO 1", Bytes({255, 254, 1}) + doEcho + doEcho, Bytes({255, 252, 1})},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    o.Receive(c.wire);
+    EXPECT_EQ(o.client.TakeOutput(), c.answer);
+  }
+  EXPECT_TRUE(o.client.Ready());
+  EXPECT_EQ(o.data, "");
+}
+
+// The telnet library would inflate a stream the server calls compressed
+// (COMPRESS2, option 86), agreed or not: 121 bytes of zlib make 100000 'A'.
+// The client reads none of it and refuses the server.
+TEST(ComPortClient, AStreamCompressedUnaskedIsRefusedAndNotRead) {
+  Opened o;
+  o.Receive(kPtyAnswers);
+  ASSERT_TRUE(o.client.Ready());
+  const std::string deflated = std::string(
+                                   "\x78\xda\xed\xc1\x31\x01\x00\x00\x00\xc2\xa0\x6c\xeb\x5f\xca"
+                                   "\x1a\x1e\x40\x01\x00\x00\x00",
+                                   22) +
+                               std::string(93, '\0') + std::string("\xaf\x06\xe2\x0c\x34\x6e", 6);
+  o.Receive(Bytes({255, 250, 86, 255, 240}) + deflated);
+  o.Receive("more");
+  EXPECT_EQ(o.data, "");
+  EXPECT_FALSE(o.client.Ready());
+  EXPECT_NE(o.client.Refusal().find("compressed"), std::string::npos) << o.client.Refusal();
+  EXPECT_TRUE(o.client.TakeLineError());
+}
+
 TEST(ComPortClient, EveryByteValueCrossesBothWaysWithIacDoubledOnTheWire) {
   Opened o;
   o.Receive(kPtyAnswers);

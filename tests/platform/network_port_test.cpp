@@ -47,6 +47,7 @@ class FarEnd {
   bool refuseComPort = false;  // DONT COM-PORT-OPTION to the client's WILL
   bool silent = false;         // accept, and never say a word
   bool hangUp = false;         // accept, and close at once
+  bool stopReading = false;    // take nothing more from the client
   int dtrAnswer = 7;           // 7: DTR unknown (a pseudo-terminal); 8: DTR on
   int modemState = 0;          // notified when the client sets the mask
 
@@ -88,7 +89,7 @@ class FarEnd {
     if (!peer_.Valid()) return;
     char chunk[4096];
     ssize_t got = 0;
-    while ((got = ::recv(peer_.Get(), chunk, sizeof chunk, 0)) > 0) {
+    while (!stopReading && (got = ::recv(peer_.Get(), chunk, sizeof chunk, 0)) > 0) {
       received_.append(chunk, static_cast<std::size_t>(got));
     }
     if (telnet) Answer();
@@ -387,6 +388,37 @@ TEST(NetworkPortLine, ALostConnectionIsALostLine) {
     } catch (const RuntimeFailure& failure) {
       EXPECT_EQ(failure.Number(), ErrorNumber::kDeviceIoError);
     }
+  }
+}
+
+// A server that takes nothing for as long as a stuck transmitter may is a
+// lost line: what waits for it is bounded by the time-out, and every later
+// write fails at once.
+TEST(NetworkPortLine, AServerThatTakesNothingIsALostLine) {
+  for (const char* kind : {"tcp", "rfc2217"}) {
+    SCOPED_TRACE(kind);
+    FarEnd far;
+    far.telnet = std::string(kind) == "rfc2217";
+    FarEndWaiter waiter(far);
+    auto link = OpenNamedPort(std::string(kind) + ":127.0.0.1:" + far.Service(), "COM2", waiter,
+                              waiter, &waiter);
+    far.stopReading = true;
+    // More than any socket buffer takes.
+    const std::string block(1 << 20, 'x');
+    const auto errorOfWrites = [&]() -> std::optional<ErrorNumber> {
+      for (int i = 0; i < 256; ++i) {
+        try {
+          link->Write(block);
+        } catch (const RuntimeFailure& failure) {
+          return failure.Number();
+        }
+      }
+      return std::nullopt;
+    };
+    EXPECT_EQ(errorOfWrites(), ErrorNumber::kDeviceTimeout);
+    EXPECT_TRUE(link->LineLost());
+    EXPECT_EQ(link->PollEvents(), 0);
+    EXPECT_EQ(errorOfWrites(), ErrorNumber::kDeviceTimeout);
   }
 }
 

@@ -317,6 +317,60 @@ TEST_F(PosixFileStoreTest, AReadOnlyDirectoryRefusesWritesWithPermissionDenied) 
   EXPECT_EQ(Names(), (std::set<std::string>{"A.BIN"}));
 }
 
+// A drop folder: the user may make files in it and enter it, not list it.
+// A name is then the file it names as given, new or old; only another case
+// cannot be looked for.
+TEST_F(PosixFileStoreTest, AFolderTheUserMayWriteButNotListTakesNamesAsGiven) {
+  Put("OLD.BIN", "old");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((dir / "OLD.BIN").c_str(), test::kNobody, test::kNobody), 0);
+  }
+  // Root owns the folder and the user is another; run by a plain user, the
+  // folder is theirs and loses its read bit for them too.
+  const fs::perms writeAndEnter = fs::perms::owner_write | fs::perms::owner_exec |
+                                  fs::perms::group_write | fs::perms::group_exec |
+                                  fs::perms::others_write | fs::perms::others_exec;
+  fs::permissions(dir, ::geteuid() == 0 ? writeAndEnter | fs::perms::owner_read : writeAndEnter);
+  PosixFileStore files(dir.string());
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    int raised;
+  };
+  const Case kCases[] = {
+      {"a new file",
+       [&] {
+         auto out = files.Create("NEW.BIN");
+         out->Write("new");
+         out->Commit();
+       },
+       0},
+      {"an old file replaced",
+       [&] {
+         auto out = files.Create("OLD.BIN");
+         out->Write("replaced");
+         out->Commit();
+       },
+       0},
+      {"an old file read", [&] { EXPECT_EQ(files.OpenRead("OLD.BIN")->Read(20), "replaced"); }, 0},
+      {"a name in another case", [&] { files.OpenRead("old.bin"); },
+       static_cast<int>(ErrorNumber::kFileNotFound)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<int> raised = test::ExitStatusAsNonRoot([&] {
+      const int number = ErrorNumberOf(c.action);
+      return ::testing::Test::HasFailure() ? 254 : number;
+    });
+    if (!raised) GTEST_SKIP() << "no user but root to run as: setuid(65534) failed";
+    EXPECT_EQ(*raised, c.raised);
+  }
+  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(Contents("NEW.BIN"), "new");
+  EXPECT_EQ(Contents("OLD.BIN"), "replaced");
+  EXPECT_EQ(Names(), (std::set<std::string>{"NEW.BIN", "OLD.BIN"})) << "a temporary was left";
+}
+
 TEST_F(PosixFileStoreTest, ListShowsRegularFilesWithTheirSizes) {
   Put("ONE.BIN", std::string(8192, '\xff'));
   Put("two.mac", "12345678");

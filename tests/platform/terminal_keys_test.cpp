@@ -135,5 +135,81 @@ TEST(TerminalKeyParserTest, ThePauseCountsFromTheKeyStillBeingRead) {
   EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", X(80)}));
 }
 
+// A Down arrow over a slow link: Esc, "[" and "B" each 40 ms after the one
+// before, under the pause the environment chooses.
+TEST(TerminalKeyParserTest, ASlowDownArrowIsDownUnderThePauseTheSessionChooses) {
+  constexpr const char* kSsh = "/dev/pts/3";
+  const std::vector<std::string> down = {X(80)};
+  const std::vector<std::string> escThenLetters = {"\x1b", "[", "B"};
+  struct Pause {
+    const char* escDelay;
+    const char* sshTty;
+    std::vector<std::string> keys;
+  };
+  const Pause kPauses[] = {
+      {nullptr, nullptr, escThenLetters},  // a local terminal: 25 ms
+      {nullptr, kSsh, down},               // over ssh: 100 ms
+      {"200", nullptr, down},
+      {"60", nullptr, down},         // the pause runs from each byte, not the first
+      {"10", kSsh, escThenLetters},  // ESCDELAY before the guess
+      {"0", kSsh, escThenLetters},
+      {"", kSsh, down},  // not a number: as if unset
+      {"50ms", nullptr, escThenLetters},
+      {"-200", kSsh, down},
+  };
+  for (const Pause& c : kPauses) {
+    SCOPED_TRACE(std::string("ESCDELAY=") + (c.escDelay ? c.escDelay : "(unset)") +
+                 (c.sshTty ? " over ssh" : " local"));
+    TerminalKeyParser parser(EscapeDelayFor(c.escDelay, c.sshTty));
+    std::vector<std::string> keys;
+    Micros now = 0;
+    for (const char byte : std::string_view("\x1b[B")) {
+      parser.Expire(now, keys);
+      parser.Feed(std::string(1, byte), now, keys);
+      now += 40 * kMicrosPerMilli;
+    }
+    parser.Expire(now + 10 * kMicrosPerSecond, keys);
+    EXPECT_EQ(keys, c.keys);
+  }
+}
+
+TEST(TerminalKeyParserTest, TheEscapePauseIsEscdelayInMillisecondsOrTheSessionsGuess) {
+  struct Pause {
+    const char* escDelay;
+    const char* sshTty;
+    Micros pause;
+  };
+  const Pause kPauses[] = {
+      {nullptr, nullptr, 25 * kMicrosPerMilli},
+      {nullptr, "", 100 * kMicrosPerMilli},  // set, if empty
+      {"250", nullptr, 250 * kMicrosPerMilli},
+      {"0", nullptr, 0},
+      {" 250", nullptr, 25 * kMicrosPerMilli},
+      {"99999999999999999999", nullptr, 10 * kMicrosPerSecond},  // no overflow, a cap
+  };
+  for (const Pause& c : kPauses) {
+    SCOPED_TRACE(c.escDelay ? c.escDelay : "(unset)");
+    EXPECT_EQ(EscapeDelayFor(c.escDelay, c.sshTty), c.pause);
+  }
+}
+
+TEST(TerminalKeyParserTest, ControlKeysAreTheCharactersThePcGives) {
+  // Ctrl-Q, Ctrl-S and Ctrl-Z are keys like any other, not flow control or
+  // a suspension.
+  EXPECT_EQ(KeysOf("\x11\x13\x1a"), (std::vector<std::string>{"\x11", "\x13", "\x1a"}));
+}
+
+TEST(TerminalKeyParserTest, BytesThatNeverMakeAKeyAreCutNotHeld) {
+  // A sequence whose parameters never end, each byte within the pause.
+  TerminalKeyParser parser(kDelay);
+  std::vector<std::string> keys;
+  parser.Feed("\x1b[", 0, keys);
+  for (int i = 0; i < 10000; ++i) parser.Feed("1", i * kMicrosPerMilli, keys);
+  EXPECT_FALSE(keys.empty());
+  EXPECT_EQ(keys.front(), X(0));
+  parser.Feed("q", 10000 * kMicrosPerMilli + kDelay, keys);
+  EXPECT_EQ(keys.back(), "q");
+}
+
 }  // namespace
 }  // namespace zev

@@ -134,6 +134,8 @@ TEST(BoardOptions, EachOptionSetsItsField) {
        [](const BoardOptions& o) {
          return o.config.faults.flipEvery == 2000 && o.config.faults.insertEvery == 3;
        }},
+      {{"--noisy-reading", "2000"},
+       [](const BoardOptions& o) { return o.config.faults.noisyReadingByte == 2000u; }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

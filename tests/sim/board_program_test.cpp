@@ -358,6 +358,8 @@ TEST(MachReadFaults, ChangeOnlyTheirOwnPart) {
       {"out of range 200", [](Faults& f) { f.machOutOfRangeValue = 200; }, 0, '\xC8', "0211"},
       {"wrong final checksum", [](Faults& f) { f.wrongFinalChecksum = true; }, 0, '\x0F', "0159"},
       {"lower case", [](Faults& f) { f.lowerCaseChecksums = true; }, 0, '\x0F', "0158"},
+      // The line flips a bit of value 7; the board summed what it read.
+      {"noisy line at 7", [](Faults& f) { f.noisyReadingByte = 7; }, 7, '\x0E', "0158"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

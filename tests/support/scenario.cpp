@@ -7,19 +7,32 @@ namespace zev::test {
 class MemoryOutputFile : public OutputFile {
  public:
   MemoryOutputFile(MemoryFileStore& store, std::string name)
-      : store_(store), name_(std::move(name)) {}
+      : store_(store), name_(std::move(name)) {
+    ++store_.openWrites_;
+  }
+  MemoryOutputFile(const MemoryOutputFile&) = delete;
+  MemoryOutputFile& operator=(const MemoryOutputFile&) = delete;
+  ~MemoryOutputFile() override {
+    if (!committed_) --store_.openWrites_;
+  }
   void Write(std::string_view bytes) override {
     if (store_.diskFullAfter && data_.size() + bytes.size() > *store_.diskFullAfter) {
       throw RuntimeFailure(ErrorNumber::kDiskFull, name_);
     }
     data_ += bytes;
   }
-  void Commit() override { store_.files_[name_] = {std::move(data_), store_.nextModified_++}; }
+  void Commit() override {
+    if (committed_) return;
+    store_.files_[name_] = {std::move(data_), store_.nextModified_++};
+    committed_ = true;
+    --store_.openWrites_;
+  }
 
  private:
   MemoryFileStore& store_;
   std::string name_;
   std::string data_;
+  bool committed_ = false;
 };
 
 namespace {

@@ -41,6 +41,9 @@ class MemoryFileStore : public FileStore {
   bool Has(const std::string& name) const { return files_.count(name) != 0; }
   const std::string& Get(const std::string& name) const { return files_.at(name).data; }
   const std::map<std::string, File>& Files() const { return files_; }
+  // Writes made and neither committed nor dropped yet: the temporaries a
+  // real directory would hold.
+  int OpenWrites() const { return openWrites_; }
 
   // Every Create fails with this number (70 read-only directory, 64 ...).
   std::optional<ErrorNumber> failCreate;
@@ -51,6 +54,7 @@ class MemoryFileStore : public FileStore {
   friend class MemoryOutputFile;
   std::map<std::string, File> files_;
   std::int64_t nextModified_ = 1000;
+  int openWrites_ = 0;
 };
 
 class Scenario {
