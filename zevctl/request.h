@@ -29,8 +29,8 @@ struct Request {
   bool quiet = false;
   bool json = false;
   std::optional<std::string> log{};
-  std::optional<std::string> trace{};  // every byte each way, timed
-  std::optional<std::string> diff{};   // verify: every difference
+  std::optional<std::string> trace{};         // every byte each way, timed
+  std::optional<std::string> diff{};          // verify: every difference
   std::optional<std::string> operatorName{};  // --operator; the login name when absent
   bool force = false;
   bool protect = false;
