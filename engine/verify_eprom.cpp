@@ -1,5 +1,7 @@
 #include "engine/verify_eprom.h"
 
+#include "engine/checksum.h"
+
 namespace zev::engine {
 
 namespace {
@@ -12,6 +14,7 @@ Result<EpromReading> VerifyEprom(Session& session, Socket socket, std::string_vi
                                  FrontEnd& frontEnd) {
   Result<EpromReading> reading = ReadEprom(session, socket, frontEnd);
   if (!reading.Ok()) return reading;
+  if (!SameReadingChecksum(reading.Value().checksum, reading.Value().dataChecksum)) return reading;
   const std::string& bytes = reading.Value().bytes;
   std::vector<Difference> differences;
   for (std::size_t address = 0; address < bytes.size(); ++address) {

@@ -215,12 +215,12 @@ void VerifyEprom(const Request& request, const Input& input, engine::Session& se
   const auto result = engine::VerifyEprom(session, SocketOf(request.device), input.eprom, watch);
   KeepDifferences(differences, result, 2);
   const engine::EpromReading reading = Succeeded(result);
+  outcome.checksum = reading.checksum;
+  RequireSameChecksum(reading.checksum, reading.dataChecksum, "verify again");
   if (const auto lost = engine::FirstLostByte(input.eprom, reading.type->size);
       lost && !request.force) {
     throw Refused{TooLarge(*lost, *reading.type, input)};
   }
-  outcome.checksum = reading.checksum;
-  RequireSameChecksum(reading.checksum, reading.dataChecksum, "verify again");
   outcome.summary = DeviceName(request.device) + " verified: " + std::string(reading.type->name) +
                     ", " + std::to_string(reading.bytes.size()) + " bytes as the image, checksum " +
                     Escaped(reading.checksum);

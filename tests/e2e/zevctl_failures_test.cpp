@@ -452,6 +452,16 @@ TEST(ZevctlNoisyLine, TheBoardsChecksumIsComparedWithTheData) {
     EXPECT_EQ(bench.work.Read("E.BIN"), "old");
     EXPECT_EQ(bench.work.Names(), std::vector<std::string>{"E.BIN"});
   }
+  // A verification over the same line: the line's fault, not a device
+  // that differs from its image.
+  Bench bench;
+  const std::string port = bench.Board({"--epr1", "27C64:pattern", "--noise-flip", "5000"});
+  bench.work.Write("P.BIN", PatternEprom(8192));
+  const CtlResult result = bench.Run({"-q", "-p", port, "verify", "epr1", "P.BIN"});
+  ASSERT_TRUE(Ended(result, 4));
+  EXPECT_EQ(result.err, port +
+                            ": reading: the board's checksum F000 differs from the data's EFFF: "
+                            "the line changed bytes; verify again\n");
 }
 
 // Whatever the peer sends for an identity reaches no terminal raw.

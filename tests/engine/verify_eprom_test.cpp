@@ -72,6 +72,21 @@ TEST(EngineVerifyEprom, AMismatchHoldsEveryDifference) {
                 {0x0010, 0x00, 0x73}, {0x1000, 0x01, 0x03}, {0x1FFF, 0xFF, 0xFC}}));
 }
 
+// The line turned one byte: the board's checksum is still its EPROM's, and
+// the reading comes back uncompared for the front end to refuse.
+TEST(EngineVerifyEprom, AReadingTheLineChangedIsNotCompared) {
+  EngineRig rig;
+  rig.line().cut = true;
+  std::string data(32 * 256, '\0');
+  data[4000] = '\x10';
+  rig.line().Inject("L11" + data + "0000");
+  const auto result =
+      engine::VerifyEprom(rig.session(), Socket::kEpr1, std::string(8192, '\0'), rig.frontEnd());
+  ASSERT_TRUE(result.Ok());
+  EXPECT_EQ(result.Value().checksum, "0000");
+  EXPECT_EQ(result.Value().dataChecksum, "0010");
+}
+
 TEST(EngineVerifyEprom, AReadingThatFailsIsTheFailure) {
   sim::BoardConfig config;
   config.switchWrong = true;
