@@ -40,7 +40,6 @@ Listing MakeList(Program& p, std::string_view ext1, std::string_view ext2) {
   Listing listing = ListDirectory(p.io.files.List(), ext1, ext2, SystemLocalTime);
   ShowCentred(p, layout::kListingHeadingRow, "");
   ShowCentred(p, layout::kListingRuleRow, "");
-  p.lastChosenFile.clear();
   return listing;
 }
 
@@ -140,10 +139,7 @@ std::string PickFile(Program& p, std::string_view ext1, std::string_view ext2) {
     ShowInformation(p, listing, i);
     const std::string key = WaitForKey(p);
     const char code = key.empty() ? '\0' : key.back();
-    if (code == kEnter) {
-      p.lastChosenFile = NameAt(listing, i);
-      return p.lastChosenFile;
-    }
+    if (code == kEnter) return NameAt(listing, i);
     if (code == kEscape) {
       ClearWorkArea(p);
       return {};

@@ -10,6 +10,7 @@
 #include "console/messages.h"
 #include "console/palette.h"
 #include "engine/identify.h"
+#include "formats/text.h"
 
 namespace zev {
 
@@ -30,12 +31,6 @@ constexpr std::size_t kNoHot = std::string_view::npos;
 constexpr std::size_t kHotFirstWord = 8;
 constexpr std::size_t kHotMach = 18;
 
-std::string Repeat(std::string_view piece, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += piece;
-  return out;
-}
-
 // Whether the board identified itself with its switches right.
 bool ShowTitle(Program& p) {
   TextScreen& s = p.screen();
@@ -43,7 +38,7 @@ bool ShowTitle(Program& p) {
   s.Clear();
   ShowTitleLine(p, text::kProgramTitle);
   s.Locate(layout::kRuleRow, kFirstColumn);
-  s.Print(" " + Repeat(text::kRule, layout::kRuleLength) + " ");
+  s.Print(" " + Repeated(text::kRule, layout::kRuleLength) + " ");
   s.SetColours(colours::kMakerLine);
   s.Locate(layout::kMakerRow, kFirstColumn);
   s.Print(text::kMakerLine);
@@ -146,7 +141,7 @@ void DrawMenu(Program& p) {
       {text::kMenuQuit, kHotFirstWord},
   }};
   TextScreen& s = p.screen();
-  const std::string rule = Repeat(text::kRule, layout::kMenuInside);
+  const std::string rule = Repeated(text::kRule, layout::kMenuInside);
   s.SetColours(colours::kMenuBox);
   s.Locate(layout::kMenuTop, kMenuColumn);
   s.PrintLine(std::string(text::kMenuTopLeft) + rule + std::string(text::kMenuTopRight));

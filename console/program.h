@@ -3,8 +3,6 @@
 // it.
 #pragma once
 
-#include <string>
-
 #include "engine/session.h"
 #include "engine/types.h"
 #include "platform/platform.h"
@@ -29,8 +27,6 @@ struct Program {
   bool machProtection = false;
   // What PressAnyKey leaves in force: the menu's colours or the operation's.
   ColourPair messageColours{};
-  // The picker's last choice with Enter; emptied whenever it lists anew.
-  std::string lastChosenFile;
 
   bool IsBoard131() const { return boardModel == engine::BoardModel::k131; }
   TextScreen& screen() { return io.screen; }

@@ -1,5 +1,6 @@
 # bash completion for zevctl: its commands, the devices of each, image files
-# by extension, and ports (1 to 4 and the USB-serial adapters present).
+# by extension, and ports (1 to 4 and the USB-serial adapters present; a
+# network port is typed in full).
 
 # Where the ports are looked for; the tests point it at a scratch tree.
 : "${_zevctl_dev:=/dev}"
@@ -48,7 +49,7 @@ _zevctl() {
     -p | --port) _zevctl_ports "$cur"; return ;;
     -t | --timeout | --operator | --base) return ;;
     -f | --format) COMPREPLY=($(compgen -W "bin ihex srec" -- "$cur")); return ;;
-    --log) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --log | --trace | --diff) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --model) COMPREPLY=($(compgen -W "130 131" -- "$cur")); return ;;
   esac
 
@@ -58,7 +59,7 @@ _zevctl() {
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     case $word in
-      -p | --port | -t | --timeout | -f | --format | --log | --operator | --model | --base) ((i++)) ;;
+      -p | --port | -t | --timeout | -f | --format | --log | --trace | --diff | --operator | --model | --base) ((i++)) ;;
       -*) ;;
       *) words+=("$word") ;;
     esac
@@ -67,12 +68,14 @@ _zevctl() {
 
   if [[ $cur == -* ]]; then
     local options="-h --help -V --version -p --port -t --timeout -f --format -q --quiet --json
-                   --log --operator --force"
+                   --log --trace --operator --force"
     [[ $command =~ ^(read|program|verify)$ && $device == epr[12] ]] && options+=" --base"
     case $command in
       program) [ "$device" = mach ] && options+=" --protect" ;;
       convert) options+=" --model --protect" ;;
       check) options+=" --model" ;;
+      verify) options+=" --diff" ;;
+      ports) options+=" --probe" ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     return
@@ -80,7 +83,7 @@ _zevctl() {
 
   case ${#words[@]} in
     0)
-      COMPREPLY=($(compgen -W "identify read blank program verify erase convert check" -- "$cur"))
+      COMPREPLY=($(compgen -W "identify read blank program verify erase convert check ports" -- "$cur"))
       ;;
     1)
       case $command in

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+
+#include "device/hex_text.h"
 
 namespace zev::engine {
 
-std::string ChecksumText(unsigned long sum) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04lX", sum & 0xFFFFUL);
-  return text;
-}
+std::string ChecksumText(unsigned long sum) { return HexText(sum & 0xFFFF, 4); }
 
 bool SameReadingChecksum(std::string_view board, std::string_view own) {
   return std::equal(board.begin(), board.end(), own.begin(), own.end(), [](char a, char b) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "device/hex_text.h"
 #include "formats/jedec.h"
 #include "formats/jedec_fields.h"
 
@@ -21,13 +22,6 @@ constexpr int kTermStates = 52;
 constexpr int kMacrocellStates = 36;
 constexpr int kTermLines = 72;
 
-std::string Hex4(unsigned long value) {
-  const char* digits = "0123456789ABCDEF";
-  std::string text;
-  for (int shift = 12; shift >= 0; shift -= 4) text += digits[(value >> shift) & 15];
-  return text;
-}
-
 std::optional<unsigned long> Decimal(std::string_view text) {
   if (text.empty() || text.size() > 9) return std::nullopt;
   unsigned long value = 0;
@@ -38,18 +32,9 @@ std::optional<unsigned long> Decimal(std::string_view text) {
   return value;
 }
 
-std::optional<unsigned long> Hex(std::string_view text) {
+std::optional<std::uint64_t> FourHexDigits(std::string_view text) {
   if (text.size() != 4) return std::nullopt;
-  unsigned long value = 0;
-  for (const char c : text) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<unsigned long>(digit);
-  }
-  return value;
+  return HexValue(text);
 }
 
 bool AllBits(std::string_view states) {
@@ -139,8 +124,8 @@ JedecCheck TransmissionChecksum(std::string_view text, const JedecFields& fields
   for (std::size_t at = *fields.stx; at <= *fields.etx; ++at) {
     sum += static_cast<unsigned char>(text[at]);
   }
-  check.computed = Hex4(sum);
-  const auto given = Hex(fields.transmissionChecksum);
+  check.computed = HexText(sum & 0xFFFF, 4);
+  const auto given = FourHexDigits(fields.transmissionChecksum);
   check.passed = given && (*given == 0 || *given == (sum & 0xFFFF));
   return check;
 }
@@ -163,8 +148,8 @@ JedecCheck FuseChecksum(const JedecFields& fields, const FuseArray& array) {
     }
     sum += word;
   }
-  check.computed = Hex4(sum);
-  const auto given = fields.fuseChecksum ? Hex(fields.fuseChecksum->text) : std::nullopt;
+  check.computed = HexText(sum & 0xFFFF, 4);
+  const auto given = fields.fuseChecksum ? FourHexDigits(fields.fuseChecksum->text) : std::nullopt;
   check.passed = given && *given == (sum & 0xFFFF);
   return check;
 }

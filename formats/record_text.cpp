@@ -6,13 +6,6 @@ namespace zev {
 
 namespace {
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 constexpr char kEndOfFile = '\x1A';
 
 std::string_view WithoutEndOfFileMark(std::string_view text) {
@@ -60,17 +53,15 @@ std::optional<RecordKind> RecordKindOf(std::string_view text) {
 }
 
 bool AllHexDigits(std::string_view digits) {
-  for (const char c : digits) {
-    if (DigitValue(c) < 0) return false;
-  }
-  return true;
+  return std::all_of(digits.begin(), digits.end(),
+                     [](const char& c) { return HexValue(std::string_view(&c, 1)).has_value(); });
 }
 
 std::string HexBytes(std::string_view digits) {
   std::string bytes;
   bytes.reserve(digits.size() / 2);
   for (std::size_t at = 0; at + 1 < digits.size(); at += 2) {
-    bytes += static_cast<char>(DigitValue(digits[at]) * 16 + DigitValue(digits[at + 1]));
+    bytes += static_cast<char>(HexValue(digits.substr(at, 2)).value_or(0));
   }
   return bytes;
 }
@@ -85,15 +76,6 @@ std::uint8_t ByteSum(std::string_view bytes) {
   unsigned sum = 0;
   for (const char c : bytes) sum += static_cast<unsigned char>(c);
   return static_cast<std::uint8_t>(sum);
-}
-
-void AppendHex(std::string& text, std::string_view bytes) {
-  const char* digits = "0123456789ABCDEF";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    text += digits[byte >> 4];
-    text += digits[byte & 15];
-  }
 }
 
 EpromFill::EpromFill(std::size_t size, std::uint64_t base)

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/hex_text.h"
 #include "formats/read_result.h"
 
 namespace zev {
@@ -39,9 +40,6 @@ std::string HexBytes(std::string_view digits);
 std::uint64_t BigEndian(std::string_view bytes);
 // The low 8 bits of the sum of the bytes.
 std::uint8_t ByteSum(std::string_view bytes);
-
-// Upper-case hex, two digits a byte.
-void AppendHex(std::string& text, std::string_view bytes);
 
 // The EPROM as the data records fill it: file addresses from `base` on land
 // on its bytes, every one at most once, none outside its window. The span

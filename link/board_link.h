@@ -20,7 +20,8 @@ class BoardLink {
  public:
   BoardLink(SerialOpener& opener, Waiter& waiter) : opener_(opener), waiter_(waiter) {}
 
-  // Opens the port by its argument ("1" to "4"); RuntimeFailure when it cannot.
+  // Opens the port by its name, as the opener takes it (1 to 4, a device path,
+  // tcp:HOST:PORT, rfc2217:HOST:PORT); RuntimeFailure when it cannot.
   void Open(const std::string& portArgument);
   // Opens the port again by its name when its line was lost (a board
   // unplugged and plugged back in) or an earlier reopening failed.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/ascii_case.h"
 #include "platform/unique_fd.h"
 
 namespace zev {
@@ -44,12 +45,6 @@ namespace {
 
 void RequirePlainName(const std::string& name) {
   if (!IsPlainFileName(name)) throw RuntimeFailure(ErrorNumber::kBadFileName, name);
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // How a directory the user may not list is read: as a failure, or, where

@@ -25,8 +25,10 @@ class SerialLink {
   virtual bool LineLost() const { return false; }
 };
 
-// Opens the board's port from the port argument ("1" to "4" or longer pieces
-// of "1234"); raises RuntimeFailure (24, 68, 70) when it cannot.
+// Opens the board's port by its name: 1 to 4 for the console's ports
+// ($ZEV_COM<n>, else /dev/ttyS<n-1>) and, where the opener takes them, a
+// device path, tcp:HOST:PORT or rfc2217:HOST:PORT; raises RuntimeFailure
+// (24, 68, 70) when it cannot.
 class SerialOpener {
  public:
   virtual ~SerialOpener() = default;

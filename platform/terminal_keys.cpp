@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 
@@ -104,9 +105,8 @@ Named FunctionKey(int n) { return static_cast<Named>(static_cast<int>(Named::kF1
 int AltScan(char c) {
   static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   static constexpr int kRowStart[] = {16, 30, 44};
-  const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
   for (int row = 0; row < 3; ++row) {
-    if (const auto at = kRows[row].find(lower); at != std::string_view::npos) {
+    if (const auto at = kRows[row].find(LowerAscii(c)); at != std::string_view::npos) {
       return kRowStart[row] + static_cast<int>(at);
     }
   }

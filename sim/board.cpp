@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "device/hex_text.h"
 #include "device/mach_geometry.h"
 #include "link/protocol.h"
 #include "sim/board_impl.h"
@@ -30,12 +31,8 @@ BoardConfig Normalised(BoardConfig config) {
 }
 
 std::string Hex4(std::uint32_t value, bool lowerCase) {
-  const char* digits = lowerCase ? "0123456789abcdef" : "0123456789ABCDEF";
-  std::string text(protocol::kChecksumLength, '0');
-  for (std::size_t i = text.size(); i-- > 0; value >>= 4) {
-    text[i] = digits[value & 0xF];
-  }
-  return text;
+  return HexText(value & 0xFFFF, protocol::kChecksumLength,
+                 lowerCase ? HexCase::kLower : HexCase::kUpper);
 }
 
 }  // namespace

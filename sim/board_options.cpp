@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "device/hex_text.h"
+
 namespace zev::sim {
 
 namespace {
@@ -106,13 +108,11 @@ std::string Escapes(std::string_view text, std::string& out) {
       continue;
     }
     const std::string_view digits = text.substr(i + 2, 2);
-    unsigned value = 0;
-    const auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-    if (digits.size() != 2 || error != std::errc() || end != digits.data() + 2) {
+    const std::optional<std::uint64_t> value = HexValue(digits);
+    if (digits.size() != 2 || !value) {
       return "expected two hexadecimal digits after \\x in '" + std::string(text) + "'";
     }
-    out += static_cast<char>(value);
+    out += static_cast<char>(*value);
     i += 3;
   }
   if (out.empty() || out.size() > 64) return "expected 1 to 64 bytes";

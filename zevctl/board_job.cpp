@@ -1,12 +1,11 @@
 #include "zevctl/board_job.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <utility>
 
+#include "device/hex_text.h"
 #include "device/mach_geometry.h"
 #include "engine/blank_check.h"
 #include "engine/checksum.h"
@@ -63,12 +62,6 @@ engine::Socket SocketOf(Device device) {
 
 std::string ModelName(BoardModel model) { return model == BoardModel::k131 ? "131" : "130"; }
 
-std::string Hex4(std::size_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04zX", value);
-  return text;
-}
-
 // What an image too large for the EPROM would lose, in words.
 Refusal TooLarge(std::size_t lost, const EpromType& type, const Input& input) {
   // A text's data may only need their --base.
@@ -77,7 +70,7 @@ Refusal TooLarge(std::size_t lost, const EpromType& type, const Input& input) {
             OutsideEprom(*input.data, type.size, "the " + std::string(type.name))};
   }
   return {ExitStatus::kFile, "image_too_large", "image",
-          "byte " + Hex4(lost) + " lies past the " + std::string(type.name) + "'s " +
+          "byte " + HexText(lost, 4) + " lies past the " + std::string(type.name) + "'s " +
               std::to_string(type.size) + " bytes and is not erased (--force cuts the image)"};
 }
 
@@ -273,14 +266,9 @@ std::optional<Position> PositionOf(const engine::Failure& failure, const BoardWa
       return Position{"cell", failure.cell, kMachCells};
     case FailureKind::kNotBlank: {
       // The first programmed address, in the board's four hexadecimal digits.
-      std::size_t address = 0;
-      const std::string& text = failure.address;
-      const auto [end, error] =
-          std::from_chars(text.data(), text.data() + text.size(), address, 16);
-      if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return watch.Reached();
-      }
-      return Position{"byte", address, watch.Type() == nullptr ? 0 : watch.Type()->size};
+      const std::optional<std::uint64_t> address = HexValue(failure.address);
+      if (!address) return watch.Reached();
+      return Position{"byte", *address, watch.Type() == nullptr ? 0 : watch.Type()->size};
     }
     default:
       return watch.Reached();

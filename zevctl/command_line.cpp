@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -88,22 +89,13 @@ constexpr std::uint64_t kHighestBase = (std::uint64_t{1} << 32) - kLargestEpromS
 
 // Hexadecimal after "0x", else decimal.
 std::optional<std::uint64_t> Address(std::string_view text) {
-  unsigned radix = 10;
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    text.remove_prefix(2);
-    radix = 16;
-  }
+  const bool hex = text.starts_with("0x") || text.starts_with("0X");
+  if (hex) text.remove_prefix(2);
   if (text.empty() || text.size() > 10) return std::nullopt;
   std::uint64_t value = 0;
-  for (const char c : text) {
-    unsigned digit = radix;
-    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-    if (radix == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-    if (radix == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-    if (digit >= radix) return std::nullopt;
-    value = value * radix + digit;
-  }
-  if (value > kHighestBase) return std::nullopt;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, hex ? 16 : 10);
+  if (error != std::errc() || stop != end || value > kHighestBase) return std::nullopt;
   return value;
 }
 

@@ -1,7 +1,6 @@
 #include "zevctl/differences.h"
 
-#include <cstdio>
-
+#include "device/hex_text.h"
 #include "zevctl/outcome.h"
 
 namespace zev::ctl {
@@ -9,10 +8,9 @@ namespace zev::ctl {
 std::string DifferenceLines(const std::vector<engine::Difference>& differences, int valueDigits) {
   std::string lines;
   for (const engine::Difference& difference : differences) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%04zX %0*X %0*X\n", difference.address, valueDigits,
-                  difference.expected, valueDigits, difference.read);
-    lines += line;
+    const auto digits = static_cast<std::size_t>(valueDigits);
+    lines += HexText(difference.address, 4) + " " + HexText(difference.expected, digits) + " " +
+             HexText(difference.read, digits) + "\n";
   }
   return lines;
 }

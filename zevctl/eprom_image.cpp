@@ -1,9 +1,9 @@
 #include "zevctl/eprom_image.h"
 
-#include <cstdio>
 #include <variant>
 
 #include "device/eprom_types.h"
+#include "device/hex_text.h"
 #include "formats/intel_hex.h"
 #include "formats/record_text.h"
 #include "formats/s_record.h"
@@ -28,14 +28,9 @@ ImageFormat FormatOfKind(RecordKind kind) {
   return kind == RecordKind::kIntelHex ? ImageFormat::kIntelHex : ImageFormat::kSRecord;
 }
 
-// Four digits at least, more where the address needs them.
-std::string Hex(std::uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%04llX", static_cast<unsigned long long>(value));
-  return text;
+std::string Range(std::uint64_t first, std::uint64_t last) {
+  return HexText(first, 4) + "-" + HexText(last, 4);
 }
-
-std::string Range(std::uint64_t first, std::uint64_t last) { return Hex(first) + "-" + Hex(last); }
 
 }  // namespace
 
@@ -45,10 +40,7 @@ std::string OutsideEprom(AddressSpan span, std::size_t size, std::string_view ep
   if (!base) {
     return text + ", more than " + std::string(eprom) + "'s " + std::to_string(size) + " bytes";
   }
-  char option[24] = "0";
-  if (*base != 0) {
-    std::snprintf(option, sizeof option, "0x%llX", static_cast<unsigned long long>(*base));
-  }
+  const std::string option = *base == 0 ? "0" : "0x" + HexText(*base, 1);
   return text + "; --base " + option + " puts it at " +
          Range(span.first - *base, span.last - *base);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/ascii_case.h"
 #include "platform/posix_file_store.h"
 
 namespace zev::ctl {
@@ -12,11 +13,6 @@ namespace fs = std::filesystem;
 
 Refusal Usage(const std::string& detail) { return {ExitStatus::kUsage, "usage", "usage", detail}; }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-  return text;
-}
-
 // Two names of files still to be made: one file when they are one path, the
 // file name without regard to case as the file store takes it.
 bool SameNewFile(const std::string& a, const std::string& b) {
@@ -24,7 +20,7 @@ bool SameNewFile(const std::string& a, const std::string& b) {
   const fs::path x = fs::absolute(a).lexically_normal();
   const fs::path y = fs::absolute(b).lexically_normal();
   return IdentityOfPath(x.parent_path().string()) == IdentityOfPath(y.parent_path().string()) &&
-         Lower(x.filename().string()) == Lower(y.filename().string());
+         SameIgnoringCase(x.filename().string(), y.filename().string());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "device/hex_text.h"
 #include "platform/stop_signals.h"
 
 namespace zev::ctl {
@@ -42,15 +43,6 @@ std::string SecondsText(Micros limit) {
 
 constexpr const char* kCableHint = "is the board powered and its cable connected?";
 
-std::string Hex(unsigned value, int digits) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text(static_cast<std::size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) {
-    text[static_cast<std::size_t>(i)] = kDigits[value & 15];
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string Escaped(std::string_view bytes) {
@@ -60,7 +52,7 @@ std::string Escaped(std::string_view bytes) {
     if (code >= 0x20 && code < 0x7F) {
       text += c;
     } else {
-      text += "\\x" + Hex(code, 2);
+      text += "\\x" + HexText(code, 2);
     }
   }
   return text;
@@ -120,13 +112,13 @@ Refusal FromEngine(const engine::Failure& failure, Micros waitLimit) {
       // MACH cells are four-bit values; EPROM bytes are shown with their address.
       const bool cells = failure.step == Step::kVerification;
       const auto address = [cells](std::size_t at) {
-        return cells ? std::to_string(at) : Hex(static_cast<unsigned>(at), 4);
+        return cells ? std::to_string(at) : HexText(at, 4);
       };
-      std::string first = cells ? "cell " + address(failure.cell) + " is " +
-                                      std::to_string(failure.read) + ", expected " +
-                                      std::to_string(failure.expected)
-                                : "byte " + address(failure.cell) + " is " + Hex(failure.read, 2) +
-                                      ", expected " + Hex(failure.expected, 2);
+      std::string first =
+          cells ? "cell " + address(failure.cell) + " is " + std::to_string(failure.read) +
+                      ", expected " + std::to_string(failure.expected)
+                : "byte " + address(failure.cell) + " is " + HexText(failure.read, 2) +
+                      ", expected " + HexText(failure.expected, 2);
       if (failure.differences.size() > 1) {
         first = std::to_string(failure.differences.size()) + (cells ? " cells" : " bytes") +
                 " differ, from " + address(failure.differences.front().address) + " to " +

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "device/hex_text.h"
+
 namespace zev::ctl {
 
 namespace {
@@ -80,11 +82,8 @@ std::string Sha256Hex(std::string_view bytes) {
   }
   for (std::size_t at = 0; at < tailBytes; at += kBlockBytes) Compress(state, tail.data() + at);
 
-  constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
-  for (std::uint32_t word : state) {
-    for (int shift = 28; shift >= 0; shift -= 4) hex += kDigits[(word >> shift) & 0xF];
-  }
+  for (std::uint32_t word : state) hex += HexText(word, 8, HexCase::kLower);
   return hex;
 }
 

@@ -1,5 +1,6 @@
 #include "zevctl/trace.h"
 
+#include "device/hex_text.h"
 #include "platform/error_number.h"
 
 namespace zev::ctl {
@@ -8,14 +9,8 @@ Trace::Trace(const std::string& path, const Clock& clock)
     : file_(path), clock_(clock), start_(clock.Now()) {}
 
 void Trace::Burst(const std::string& port, char direction, std::string_view bytes) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
   std::string line = std::to_string(clock_.Now() - start_) + " " + port + " " + direction;
-  for (const char byte : bytes) {
-    const auto code = static_cast<unsigned char>(byte);
-    line += ' ';
-    line += kDigits[code >> 4];
-    line += kDigits[code & 15];
-  }
+  for (const char byte : bytes) line += " " + HexText(static_cast<unsigned char>(byte), 2);
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!failure_.empty()) return;
   try {

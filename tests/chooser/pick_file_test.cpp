@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/text.h"
 #include "tests/support/scenario.h"
 
 namespace zev {
@@ -22,12 +23,6 @@ const std::string kUp = ExtendedKey(scan::kUp);
 const std::string kDown = ExtendedKey(scan::kDown);
 
 const std::string kBlank16(16, ' ');
-
-std::string Repeated(std::string_view text, int times) {
-  std::string out;
-  for (int k = 0; k < times; ++k) out += text;
-  return out;
-}
 
 int BoundaryBeeps(const std::vector<Tone>& history) {
   const std::vector<Tone> tune = {{200, 2}, {30000, 1}, {200, 2}};
@@ -101,7 +96,6 @@ TEST(PickFile, DrawsTheBoxWithTheFirstExtensionFirstAndTheFirstEntryHighlighted)
   EXPECT_TRUE(ColoursAre(screen, 12, 30, 45, 7, 1));
 
   EXPECT_EQ(chosen, "TEST.BIN");
-  EXPECT_EQ(picker.s.program().lastChosenFile, "TEST.BIN");
   // Enter leaves the box for the caller to clear.
   EXPECT_EQ(Cells(picker.s.screen(), 9, 30, 45), "  TEST    .BIN  ");
 }
@@ -160,7 +154,6 @@ TEST(PickFile, EnterGivesTheRealNameOfTheEntry) {
     EXPECT_EQ(picker.Pick("BIN", "MAC"), c.name);
     EXPECT_EQ(Cells(picker.AfterKeys(0), 9, 30, 45), c.display);
     EXPECT_EQ(Cells(picker.AfterKeys(0), 10, 30, 45), kBlank16);
-    EXPECT_EQ(picker.s.program().lastChosenFile, c.name);
   }
 }
 
@@ -246,7 +239,6 @@ TEST(PickFile, WithNoFileTheBoxIsEmptyAndEnterGivesNothing) {
 TEST(PickFile, EscapeClearsTheWorkAreaAndGivesNothing) {
   Picker picker;
   picker.Put("TEST.BIN", 1000);
-  picker.s.program().lastChosenFile = "EARLIER.BIN";
   picker.s.keys().Press(kEscape);
   const std::string chosen = picker.Pick("BIN", "MAC");
   for (int row = 5; row <= 21; ++row) {
@@ -255,7 +247,6 @@ TEST(PickFile, EscapeClearsTheWorkAreaAndGivesNothing) {
     EXPECT_TRUE(ColoursAre(picker.s.screen(), row, 1, 80, 14, 0));
   }
   EXPECT_EQ(chosen, "");
-  EXPECT_EQ(picker.s.program().lastChosenFile, "");
 }
 
 TEST(PickFile, IgnoresOtherKeysWhateverTheirScanCode) {

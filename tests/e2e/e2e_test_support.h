@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/text.h"
 #include "tests/e2e/session.h"
 
 namespace zev::e2e {
@@ -19,15 +20,9 @@ inline int Cells(std::string_view utf8) {
   return cells;
 }
 
-inline std::string Repeat(std::string_view piece, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
 // The 78-character banner of row 2: a blank, 12 rules, the title, rules, a blank.
 inline std::string Banner(std::string_view title, int rulesAfter) {
-  return " " + Repeat("─", 12) + std::string(title) + Repeat("─", rulesAfter) + " ";
+  return " " + Repeated("─", 12) + std::string(title) + Repeated("─", rulesAfter) + " ";
 }
 
 // The menu's colour of each cell is what the console set: foreground,

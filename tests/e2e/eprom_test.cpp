@@ -120,8 +120,8 @@ TEST_P(Eprom, ProgramsEpr2FromAFileAndReadsItBackPadded) {
   c.Type(" ");
   ASSERT_TRUE(Appears(c, 9, 30, PickerLine("SRC", "BIN")));
   EXPECT_TRUE(Shows(c, 6, 25, "TOUCHE [Ech] pour ANNULER", {14, 0}));
-  EXPECT_TRUE(Shows(c, 8, 28, "╔" + Repeat("═", 18) + "╗", {7, 1}));
-  EXPECT_TRUE(Shows(c, 19, 28, "╚" + Repeat("═", 18) + "╝", {7, 1}));
+  EXPECT_TRUE(Shows(c, 8, 28, "╔" + Repeated("═", 18) + "╗", {7, 1}));
+  EXPECT_TRUE(Shows(c, 19, 28, "╚" + Repeated("═", 18) + "╝", {7, 1}));
   EXPECT_TRUE(Shows(c, 9, 30, PickerLine("SRC", "BIN"), {1, 7}));
   c.Press(Key::kEnter);
   ASSERT_TRUE(PromptShown(c));

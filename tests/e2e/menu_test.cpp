@@ -62,7 +62,7 @@ TEST(Menu, TitleAndMenuAsDrawnThenQuitGivesTheTerminalBack) {
   ASSERT_TRUE(MenuShown(c));
   EXPECT_TRUE(Shows(c, 2, 1, Banner(" PROGRAMMATEUR ZEV130 ", 42), {15, 1}));
   EXPECT_TRUE(Shows(c, 4, 72, " V2.01 ", {14, 2}));
-  EXPECT_TRUE(Shows(c, 23, 1, " " + Repeat("─", 76) + " ", {15, 1}));
+  EXPECT_TRUE(Shows(c, 23, 1, " " + Repeated("─", 76) + " ", {15, 1}));
   EXPECT_TRUE(Shows(c, 25, 1, "  ", {8, 7}));
   EXPECT_TRUE(Shows(c, 25, 3, "ZEV130 V2.00", {11, 7}));
   EXPECT_TRUE(Shows(c, 25, 15, " ", {8, 7}));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
+
 namespace zev::test {
 
 class MemoryOutputFile : public OutputFile {
@@ -35,21 +37,12 @@ class MemoryOutputFile : public OutputFile {
   bool committed_ = false;
 };
 
-namespace {
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-}  // namespace
-
 std::unique_ptr<InputFile> MemoryFileStore::OpenRead(const std::string& name) {
   if (!IsPlainFileName(name)) throw RuntimeFailure(ErrorNumber::kBadFileName, name);
   auto found = files_.find(name);
   if (found == files_.end()) {
     found = std::find_if(files_.begin(), files_.end(),
-                         [&](const auto& entry) { return Lower(entry.first) == Lower(name); });
+                         [&](const auto& entry) { return SameIgnoringCase(entry.first, name); });
   }
   if (found == files_.end()) throw RuntimeFailure(ErrorNumber::kFileNotFound, name);
   return std::make_unique<StringFile>(found->second.data);
