@@ -29,8 +29,9 @@ class EventLoop : public Waiter, public SerialWatch {
  private:
   void Render(Micros now);
   // Sleeps in poll() until a descriptor is ready, a signal comes or `until`;
-  // whether the port's descriptor had something to report.
-  bool Block(Micros now, std::optional<Micros> until);
+  // whether the port's descriptor had something to report. With `restDue`,
+  // the port is left out and read once that time has come.
+  bool Block(Micros now, std::optional<Micros> until, std::optional<Micros> restDue);
   void EndOnSignal();
 
   const Clock& clock_;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 
 #include "platform/error_number.h"
 
@@ -13,33 +12,42 @@ namespace zev {
 void PollWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
   for (;;) {
     signals_.ThrowIfReceived();
+    std::optional<Micros> restDue;
     if (wake.bytes > 0 && port_ != nullptr) {
       if (port_->BytesWaiting() >= wake.bytes) return;
       // What is awaited can never come: the line is dead.
       if (port_->LineLost()) {
         throw RuntimeFailure(ErrorNumber::kDeviceIoError, "the line to the board was lost");
       }
+      restDue = port_->RestDue(wake.bytes);
     }
     const Micros now = clock_.Now();
     if (deadline && now >= *deadline) return;
-    if (Block(now, deadline) && wake.linkEvent) return;
+    if (Block(now, deadline, restDue) && wake.linkEvent) return;
   }
 }
 
-bool PollWaiter::Block(Micros now, std::optional<Micros> until) {
-  int timeout = -1;
-  if (until) {
-    // Rounded up: waking a little early would only poll again at once.
-    const Micros millis =
-        (std::max<Micros>(*until - now, 0) + kMicrosPerMilli - 1) / kMicrosPerMilli;
-    timeout = static_cast<int>(std::min<Micros>(millis, INT_MAX));
+bool PollWaiter::Block(Micros now, std::optional<Micros> until, std::optional<Micros> restDue) {
+  const std::optional<Micros> wakeAt =
+      restDue ? std::optional<Micros>(std::min(*restDue, until.value_or(*restDue))) : until;
+  timespec timeout{};
+  if (wakeAt) {
+    const Micros left = std::max<Micros>(*wakeAt - now, 0);
+    timeout.tv_sec = static_cast<time_t>(left / kMicrosPerSecond);
+    timeout.tv_nsec = static_cast<long>(left % kMicrosPerSecond * 1000);
   }
   std::array<pollfd, 2> fds{};
   fds[0] = {signals_.Fd(), POLLIN, 0};
   nfds_t count = 1;
-  const short events = port_ != nullptr ? port_->PollEvents() : 0;
+  // While the rest of an answer is on its way, only a signal wakes early.
+  const short events = port_ != nullptr && !restDue ? port_->PollEvents() : 0;
   if (events != 0) fds[count++] = {port_->Fd(), events, 0};
-  if (::poll(fds.data(), count, timeout) <= 0) return false;  // time up, or a signal: look again
+  const int ready = ::ppoll(fds.data(), count, wakeAt ? &timeout : nullptr, nullptr);
+  if (ready == 0 && restDue && clock_.Now() >= *restDue) {
+    port_->OnPoll(POLLIN);  // the rest is due: take in what has come
+    return false;
+  }
+  if (ready <= 0) return false;  // time up, or a signal: look again
   if (events == 0 || fds[1].revents == 0) return false;
   port_->OnPoll(fds[1].revents);
   return true;

@@ -26,8 +26,9 @@ class PollWaiter : public Waiter, public SerialWatch {
 
  private:
   // Sleeps in poll() until the port or the pipe has news, or `until`;
-  // whether the port had news.
-  bool Block(Micros now, std::optional<Micros> until);
+  // whether the port had news. With `restDue`, the port is left out and
+  // read once that time has come.
+  bool Block(Micros now, std::optional<Micros> until, std::optional<Micros> restDue);
 
   const Clock& clock_;
   const StopSignals& signals_;

@@ -167,6 +167,9 @@ Console::Console(const fs::path& dir, const std::string& serialDevice,
       ::close(ends[0]);
       ::close(ends[1]);
     }
+    // Only the terminal: forkpty's descriptors of other sessions started
+    // meanwhile in other threads have no close-on-exec.
+    ::closefrom(STDERR_FILENO + 1);
     if (::chdir(cwd.c_str()) == 0) ::execve(ZEVPROG_PATH, argv.data(), envp.data());
     ::_exit(127);
   }

@@ -1,7 +1,6 @@
 #include "tests/e2e/zevctl_process.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 
 #include <array>
@@ -62,20 +61,12 @@ CtlProcess::CtlProcess(const fs::path& dir, const std::vector<std::string>& args
   for (const auto& [name, value] : setup.environment) env.push_back(name + "=" + value);
   std::vector<char*> envp = child::Pointers(env);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, inRead.Get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, ZEVCTL_PATH, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    errno = error;
-    child::Fail("cannot start " ZEVCTL_PATH);
-  }
-  pid_ = pid;
+  child::SpawnActions actions;
+  posix_spawn_file_actions_adddup2(actions.Get(), inRead.Get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(actions.Get(), outWrite.Get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(actions.Get(), errWrite.Get(), STDERR_FILENO);
+  posix_spawn_file_actions_addchdir_np(actions.Get(), dir.c_str());
+  pid_ = actions.Spawn(ZEVCTL_PATH, argv, envp.data(), ZEVCTL_PATH);
   pidFd_.Reset(child::OpenPidFd(pid_));
   out_ = std::move(outRead);
   err_ = std::move(errRead);

@@ -125,6 +125,13 @@ TEST_F(SerialPortTest, EveryByteValuePassesUnchangedBothWays) {
   EXPECT_EQ(port->BytesWaiting(), 0u);
 }
 
+TEST_F(SerialPortTest, APseudoTerminalWithoutLowLatencyIsUsedAsItIs) {
+  auto port = OpenPort();
+  EXPECT_FALSE(port->LowLatencyActive()) << "a pseudo-terminal has no serial settings";
+  port->Write("S");
+  EXPECT_EQ(BoardReceives(1), "S");
+}
+
 TEST_F(SerialPortTest, TheRingHoldsExactly32767UnreadBytes) {
   auto port = OpenPort();
   std::string data(kReceiveRingSize, '\0');
