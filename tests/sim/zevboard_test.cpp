@@ -224,6 +224,11 @@ TEST_F(Zevboard, HelpAndBadOptions) {
   EXPECT_NE(text.find("--link PATH"), std::string::npos);
   EXPECT_NE(text.find("--mach-out-of-range V"), std::string::npos);
 
+  Process version = Start({"--version"});
+  const std::string printed = ReadSome(version.out, 200);
+  EXPECT_EQ(Wait(version), 0);
+  EXPECT_EQ(printed, "zevboard " ZEV_VERSION "\n");
+
   Process bad = Start({"--model", "999"});
   const std::string error = ReadSome(bad.err, 200);
   EXPECT_EQ(Wait(bad), 2);
