@@ -107,14 +107,22 @@ void EventLoop::Yield() {
   lastYield_ = now;
   EndOnSignal();
   terminal_.PumpInput();
+  inputNews_ = false;
   if (now - lastRender_ >= kRenderInterval && terminal_.NeedsRender(screen_)) Render(now);
 }
 
 void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
   for (;;) {
     EndOnSignal();
-    terminal_.PumpInput();
     const Micros now = clock_.Now();
+    // The terminal is read when poll() saw news of it (keys, the signal of a
+    // resize) or a lone Esc's pause is over; keys that come meanwhile wake
+    // the poll at once.
+    const std::optional<Micros> inputDeadline = terminal_.InputDeadline();
+    if (inputNews_ || (inputDeadline && now >= *inputDeadline)) {
+      terminal_.PumpInput();
+      inputNews_ = false;
+    }
     lastYield_ = now;
     bool dirty = terminal_.NeedsRender(screen_);
     if (dirty && now - lastRender_ >= kRenderInterval) {
@@ -124,7 +132,7 @@ void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
     if (wake.key && terminal_.KeyWaiting()) return;
     std::optional<Micros> restDue;
     if (wake.bytes > 0 && port_ != nullptr) {
-      if (port_->BytesWaiting() >= wake.bytes) return;
+      if (port_->BytesBuffered() >= wake.bytes) return;
       // What is awaited can never come: the line is dead.
       if (port_->LineLost()) {
         if (dirty) Render(now);
@@ -167,6 +175,7 @@ bool EventLoop::Block(Micros now, std::optional<Micros> until, std::optional<Mic
   const int ready = ::ppoll(fds.data(), count, until ? &timeout : nullptr, nullptr);
   if (restDue && clock_.Now() >= *restDue) port_->OnPoll(POLLIN);  // take in what has come
   if (ready <= 0) return false;  // time up, or a signal: look again
+  if (fds[0].revents != 0 || fds[1].revents != 0) inputNews_ = true;
   if (fds[0].revents != 0) {
     char drained[64];
     while (::read(wakeRead_.Get(), drained, sizeof drained) > 0) {

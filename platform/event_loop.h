@@ -42,6 +42,7 @@ class EventLoop : public Waiter, public SerialWatch {
   UniqueFd wakeWrite_;
   Micros lastRender_;
   Micros lastYield_;
+  bool inputNews_ = true;  // the terminal may hold input not taken in yet
 };
 
 }  // namespace zev

@@ -14,7 +14,7 @@ void PollWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
     signals_.ThrowIfReceived();
     std::optional<Micros> restDue;
     if (wake.bytes > 0 && port_ != nullptr) {
-      if (port_->BytesWaiting() >= wake.bytes) return;
+      if (port_->BytesBuffered() >= wake.bytes) return;
       // What is awaited can never come: the line is dead.
       if (port_->LineLost()) {
         throw RuntimeFailure(ErrorNumber::kDeviceIoError, "the line to the board was lost");

@@ -155,9 +155,12 @@ void PosixSerialPort::OnPoll(short revents) {
 
 std::optional<Micros> PosixSerialPort::RestDue(std::size_t wanted) const {
   const std::size_t have = ring_.Count();
-  if (hungUp_ || have == 0 || have >= wanted || !lastArrival_) return std::nullopt;
-  const auto rest = static_cast<Micros>(std::min(wanted - have, kGatherLimit));
-  const Micros due = *lastArrival_ + rest * kCharacterTime;
+  if (hungUp_ || have == 0 || have >= wanted || !runStart_) return std::nullopt;
+  // The k-th character of a run comes k - 1 character times after the first
+  // at the soonest. Once that time has passed the wait polls again, so a
+  // late character is taken the moment it comes.
+  const auto last = static_cast<Micros>(std::min(wanted, have + kGatherLimit));
+  const Micros due = *runStart_ + (last - 1) * kCharacterTime;
   if (due <= clock_.Now()) return std::nullopt;
   return due;
 }
@@ -165,6 +168,7 @@ std::optional<Micros> PosixSerialPort::RestDue(std::size_t wanted) const {
 void PosixSerialPort::Pump() {
   if (hungUp_) return;
   char chunk[4096];
+  const bool wasEmpty = ring_.Count() == 0;
   bool arrived = false;
   // Only as much as the ring has room for: the rest waits in the kernel, and
   // nothing is lost until the kernel's own buffer overruns.
@@ -189,7 +193,7 @@ void PosixSerialPort::Pump() {
     }
   }
   if (!arrived) return;
-  lastArrival_ = clock_.Now();
+  if (wasEmpty) runStart_ = clock_.Now();
   CheckLineErrors();  // errors come with received characters
 }
 

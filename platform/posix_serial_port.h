@@ -33,6 +33,7 @@ class PosixSerialPort : public PolledLink {
 
   void Write(std::string_view bytes) override;
   std::size_t BytesWaiting() override;
+  std::size_t BytesBuffered() override { return ring_.Count(); }
   std::string Read(std::size_t n) override;
   bool LineLost() const override { return hungUp_; }
 
@@ -84,8 +85,8 @@ class PosixSerialPort : public PolledLink {
   // need no reading (on a USB adapter each reading is a round trip on the bus).
   std::array<int, 2> transitions_{};
   std::optional<std::array<int, 2>> readyTransitions_;
-  std::optional<Micros> drainedAt_;    // the kernel last had nothing more
-  std::optional<Micros> lastArrival_;  // bytes last came in
+  std::optional<Micros> drainedAt_;  // the kernel last had nothing more
+  std::optional<Micros> runStart_;   // bytes came into an empty ring
   ReceiveRing ring_;
   // Last, so that the flag goes back before the descriptor closes.
   std::optional<DeviceSerialSettings> settings_;

@@ -140,6 +140,7 @@ enum class Key { kUp, kDown, kLeft, kRight, kEnter, kEscape, kF1 };
 struct ConsoleSetup {
   std::optional<std::string> term = "xterm-256color";  // nullopt: TERM unset
   bool outputToClosedPipe = false;                     // standard output a pipe nobody reads
+  std::optional<std::string> program{};  // another build's zevprog; nullopt: this build's
 };
 
 // build/zevprog under forkpty in an 80 x 25 window: the working directory
@@ -217,7 +218,7 @@ class Session {
  public:
   // zevboard with `boardOptions`, zevprog with `args`.
   explicit Session(const std::vector<std::string>& boardOptions = {},
-                   const std::vector<std::string>& args = {});
+                   const std::vector<std::string>& args = {}, const ConsoleSetup& setup = {});
   explicit Session(NoBoard, const std::vector<std::string>& args = {});
 
   TempDir dir;

@@ -53,7 +53,8 @@ CtlProcess::CtlProcess(const fs::path& dir, const std::vector<std::string>& args
     errWrite = std::move(write);
   }
 
-  std::vector<std::string> words = {ZEVCTL_PATH};
+  const std::string program = setup.program.value_or(ZEVCTL_PATH);
+  std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv = child::Pointers(words);
   std::vector<std::string> env;
@@ -66,7 +67,7 @@ CtlProcess::CtlProcess(const fs::path& dir, const std::vector<std::string>& args
   posix_spawn_file_actions_adddup2(actions.Get(), outWrite.Get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(actions.Get(), errWrite.Get(), STDERR_FILENO);
   posix_spawn_file_actions_addchdir_np(actions.Get(), dir.c_str());
-  pid_ = actions.Spawn(ZEVCTL_PATH, argv, envp.data(), ZEVCTL_PATH);
+  pid_ = actions.Spawn(program, argv, envp.data(), program);
   pidFd_.Reset(child::OpenPidFd(pid_));
   out_ = std::move(outRead);
   err_ = std::move(errRead);

@@ -19,6 +19,7 @@ struct CtlSetup {
   std::string input{};           // standard input, then its end
   bool errorOnTerminal = false;  // standard error a pseudo-terminal
   std::vector<std::pair<std::string, std::string>> environment{};  // added to the caller's
+  std::optional<std::string> program{};  // another build's zevctl; nullopt: this build's
 };
 
 struct CtlResult {
@@ -41,6 +42,7 @@ class CtlProcess {
   void Signal(int signal) const;
   // Its end and all it wrote; status code -1 on time-out (it is then killed).
   CtlResult Finish(Millis timeout = Millis(120000));
+  int Pid() const { return pid_; }
 
  private:
   // One poll of the streams and the process; false once nothing can come.
