@@ -222,13 +222,14 @@ void AddUnpacedRows(std::vector<Row>& rows, const std::vector<RunFigures>& unpac
     const double cpu = Median(outcomes.Each([](const auto& f) { return f.cpuSeconds; }));
     const double chars = Median(outcomes.Each(Characters));
     rows.push_back({figure,
-                    Fixed(board, 3) + " s at the board, " + Fixed(cpu, 3) + " s CPU (" +
-                        Fixed(wall, 3) + " s wall)",
+                    Fixed(board * 1000, 1) + " ms at the board, " + Fixed(cpu * 1000, 1) +
+                        " ms CPU (" + Fixed(wall, 3) + " s wall)",
                     goal,
                     goal.empty() ? std::nullopt
                                  : std::optional<bool>(wall < kMachProgramGoalSeconds &&
                                                        outcomes.failures.empty()),
-                    "the board's first byte in to its last byte out; per character: " +
+                    "the board's first byte in to its last byte out, its counters read every "
+                    "0.1 ms; per character: " +
                         Fixed(board / chars * 1e6, 2) + " us at the board, " +
                         Fixed(cpu / chars * 1e6, 2) + " us CPU (" + Fixed(chars, 0) +
                         " characters); wall: the key to the end message seen, on the 30 ms grid "
@@ -449,10 +450,12 @@ std::vector<std::pair<std::string, double>> Figures(const Comparable& c) {
   for (std::size_t op = 0; op < ops.size(); ++op) {
     const std::string name(ops[op].name);
     const Outcomes fast = Collect(c.unpaced, op);
-    figures.emplace_back("unpaced: " + name + ", s at the board",
-                         median(fast, [](const OperationFigures& f) { return f.boardSeconds; }));
-    figures.emplace_back("unpaced: " + name + ", s CPU",
-                         median(fast, [](const OperationFigures& f) { return f.cpuSeconds; }));
+    figures.emplace_back(
+        "unpaced: " + name + ", ms at the board",
+        1000 * median(fast, [](const OperationFigures& f) { return f.boardSeconds; }));
+    figures.emplace_back(
+        "unpaced: " + name + ", ms CPU",
+        1000 * median(fast, [](const OperationFigures& f) { return f.cpuSeconds; }));
     const Outcomes slow = Collect(c.paced, op);
     figures.emplace_back("9600 baud, zevprog: " + name + ", wall / line",
                          slow.ok.empty() ? 0.0 : Median(slow.Each([&](const OperationFigures& f) {

@@ -158,10 +158,13 @@ std::optional<Micros> PosixSerialPort::RestDue(std::size_t wanted) const {
   if (hungUp_ || have == 0 || have >= wanted || !runStart_) return std::nullopt;
   // The k-th character of a run comes k - 1 character times after the first
   // at the soonest. Once that time has passed the wait polls again, so a
-  // late character is taken the moment it comes.
+  // late character is taken the moment it comes; a line that brought more
+  // than that already is faster than the board's and is polled as it is.
+  const Micros now = clock_.Now();
+  if (now < *runStart_ + static_cast<Micros>(have - 1) * kCharacterTime) return std::nullopt;
   const auto last = static_cast<Micros>(std::min(wanted, have + kGatherLimit));
   const Micros due = *runStart_ + (last - 1) * kCharacterTime;
-  if (due <= clock_.Now()) return std::nullopt;
+  if (due <= now) return std::nullopt;
   return due;
 }
 
