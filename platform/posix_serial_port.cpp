@@ -24,9 +24,6 @@ constexpr int kReadyLines = TIOCM_CTS | TIOCM_DSR;
 // block comes in one read, and a long answer still reaches the host in
 // steps of a few milliseconds.
 constexpr std::size_t kGatherLimit = 8;
-// Read a little after the soonest, so that a character a little late (the
-// board's own timing, a busy host) still comes in the same read.
-constexpr Micros kGatherMargin = kCharacterTime / 4;
 
 }  // namespace
 
@@ -166,7 +163,7 @@ std::optional<Micros> PosixSerialPort::RestDue(std::size_t wanted) const {
   const Micros now = clock_.Now();
   if (now < *runStart_ + static_cast<Micros>(have - 1) * kCharacterTime) return std::nullopt;
   const auto last = static_cast<Micros>(std::min(wanted, have + kGatherLimit));
-  const Micros due = *runStart_ + (last - 1) * kCharacterTime + kGatherMargin;
+  const Micros due = *runStart_ + (last - 1) * kCharacterTime;
   if (due <= now) return std::nullopt;
   return due;
 }

@@ -152,8 +152,7 @@ bool PumpUntil(PosixSerialPort& port, std::size_t count) {
 }
 
 // At 9600 baud a character takes 11 / 9600 s, 1146 us rounded up: the rest
-// of an answer is due that long a character after the first came, and a
-// quarter of a character (286 us) later, so that a late one comes along.
+// of an answer is due that long a character after the first came.
 TEST_F(SerialPortTest, TheRestOfAPacedAnswerIsDueAtTheLinesRate) {
   HandClock hand;
   PosixSerialPort port(slave, "COM2", hand, waiter, nullptr);
@@ -167,15 +166,15 @@ TEST_F(SerialPortTest, TheRestOfAPacedAnswerIsDueAtTheLinesRate) {
     std::optional<Micros> due;
   };
   const Case kCases[] = {
-      {1, std::nullopt},              // all there
-      {4, first + 3 * 1146 + 286},    // a checksum: three characters more
-      {100, first + 8 * 1146 + 286},  // a long answer: eight characters at a time
+      {1, std::nullopt},        // all there
+      {4, first + 3 * 1146},    // a checksum: three characters more
+      {100, first + 8 * 1146},  // a long answer: eight characters at a time
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.wanted);
     EXPECT_EQ(port.RestDue(c.wanted), c.due);
   }
-  hand.now = first + 3 * 1146 + 286;
+  hand.now = first + 3 * 1146;
   EXPECT_EQ(port.RestDue(4), std::nullopt) << "once due, a late character wakes the poll";
   EXPECT_EQ(port.Read(1), "1");
 
