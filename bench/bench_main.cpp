@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,23 +38,40 @@ constexpr double kMemoryGoalBytes = 8 * 1024 * 1024;
 constexpr double kKib = 1024;
 constexpr double kMib = 1024 * 1024;
 
+// The latency timers of the rows beside the line bound: an FTDI adapter as
+// it comes, one set to 4 ms, one set to low latency.
+constexpr int kLatencies[] = {16, 4, 1};
+constexpr double kSyscallGoal = 8;
+
 struct Settings {
   int runs = 5;       // unpaced
   int pacedRuns = 3;  // at 9600 baud, about 95 s each, run side by side
   int idleRuns = 5;   // per wait, 10 s each, all side by side
+  // Another build's directory (its zevprog and zevctl) and the revision it
+  // was built from: every figure of both, interleaved, and their ratios.
+  std::optional<std::string> compareBuild;
+  std::string compareName;
 };
+
+constexpr const char* kUsage =
+    "usage: zevbench [--runs N] [--paced-runs N] [--idle-runs N] (N >= 1)"
+    " [--compare BUILD_DIR NAME]";
 
 Settings Parse(int argc, char** argv) {
   Settings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
+    if (word == "--compare" && i + 2 < argc) {
+      settings.compareBuild = argv[++i];
+      settings.compareName = argv[++i];
+      continue;
+    }
     int* target = word == "--runs"         ? &settings.runs
                   : word == "--paced-runs" ? &settings.pacedRuns
                   : word == "--idle-runs"  ? &settings.idleRuns
                                            : nullptr;
     if (target == nullptr || i + 1 == argc || (*target = std::stoi(argv[++i])) < 1) {
-      throw std::invalid_argument(
-          "usage: zevbench [--runs N] [--paced-runs N] [--idle-runs N] (N >= 1)");
+      throw std::invalid_argument(kUsage);
     }
   }
   return settings;
@@ -145,7 +163,7 @@ void AddIdleRows(std::vector<Row>& rows, const Settings& s, const std::vector<do
 // Wall time over line time of one operation at 9600 baud, against `goal`
 // where it has one.
 Row LineRow(const std::string& figure, const OperationInfo& info, const Outcomes& outcomes,
-            std::optional<double> goal) {
+            std::optional<double> goal, std::string_view who = "the console") {
   const std::string goalText = goal ? "<= " + Fixed(*goal, 2) : "";
   if (outcomes.ok.empty()) return FailedRow(figure, outcomes, goalText);
   const auto bound = [&](const OperationFigures& f) {
@@ -163,8 +181,8 @@ Row LineRow(const std::string& figure, const OperationInfo& info, const Outcomes
   }
   detail += " x 11 bits at 9600 baud";
   if (info.boardSeconds > 0) detail += " + " + Fixed(info.boardSeconds * 1000, 0) + " ms erase";
-  detail += "; the console adds " + Fixed((wall - line) * 1000, 0) + " ms; median of " +
-            Runs(static_cast<int>(outcomes.ok.size())) + outcomes.FailureNote();
+  detail += "; " + std::string(who) + " adds " + Fixed((wall - line) * 1000, 0) +
+            " ms; median of " + Runs(static_cast<int>(outcomes.ok.size())) + outcomes.FailureNote();
   return {figure, Fixed(ratio, 3), goalText,
           goal ? std::optional<bool>(ratio <= *goal) : std::nullopt, detail};
 }
@@ -200,16 +218,23 @@ void AddUnpacedRows(std::vector<Row>& rows, const std::vector<RunFigures>& unpac
       continue;
     }
     const double wall = Median(outcomes.Each([](const auto& f) { return f.wallSeconds; }));
+    const double board = Median(outcomes.Each([](const auto& f) { return f.boardSeconds; }));
     const double cpu = Median(outcomes.Each([](const auto& f) { return f.cpuSeconds; }));
     const double chars = Median(outcomes.Each(Characters));
-    rows.push_back({figure, Fixed(wall, 3) + " s wall, " + Fixed(cpu, 3) + " s CPU", goal,
+    rows.push_back({figure,
+                    Fixed(board * 1000, 1) + " ms at the board, " + Fixed(cpu * 1000, 1) +
+                        " ms CPU (" + Fixed(wall, 3) + " s wall)",
+                    goal,
                     goal.empty() ? std::nullopt
                                  : std::optional<bool>(wall < kMachProgramGoalSeconds &&
                                                        outcomes.failures.empty()),
-                    "per character: " + Fixed(wall / chars * 1e6, 2) + " us wall, " +
+                    "the board's first byte in to its last byte out, its counters read every "
+                    "0.1 ms; per character: " +
+                        Fixed(board / chars * 1e6, 2) + " us at the board, " +
                         Fixed(cpu / chars * 1e6, 2) + " us CPU (" + Fixed(chars, 0) +
-                        " characters); median of " + Runs(static_cast<int>(outcomes.ok.size())) +
-                        outcomes.FailureNote()});
+                        " characters); wall: the key to the end message seen, on the 30 ms grid "
+                        "of the console's render interval; median of " +
+                        Runs(static_cast<int>(outcomes.ok.size())) + outcomes.FailureNote()});
   }
 }
 
@@ -264,6 +289,56 @@ void AddMemoryRow(std::vector<Row>& rows, const std::vector<RunFigures>& unpaced
                       Fixed(most / kMib, 2) + " MiB"});
 }
 
+// The figures of a zevctl run as the line rows read them.
+OperationFigures AsOperation(const CtlFigures& ctl) {
+  OperationFigures figures;
+  figures.failure = ctl.failure;
+  figures.wallSeconds = ctl.wallSeconds;
+  figures.board = ctl.board;
+  return figures;
+}
+
+// zevctl's runs of one job at each latency timer, 0 (none) first.
+struct CtlLatencies {
+  std::vector<std::pair<int, CtlFigures>> epr2;
+  std::vector<std::pair<int, CtlFigures>> mach;
+};
+
+void AddLatencyRows(std::vector<Row>& rows, const std::vector<RunFigures>& paced,
+                    const std::vector<std::pair<int, RunFigures>>& console,
+                    const CtlLatencies& ctl) {
+  const auto ops = Operations();
+  for (const std::size_t op : {std::size_t{1}, kProgramMach}) {
+    const std::string what = std::string(ops[op].name) + ", wall time / line time";
+    rows.push_back(LineRow("9600 baud, zevprog: " + what + " (no latency timer)", ops[op],
+                           Collect(paced, op), std::nullopt));
+    for (const auto& [latency, run] : console) {
+      rows.push_back(
+          LineRow("9600 baud, zevprog, adapter latency " + std::to_string(latency) + " ms: " + what,
+                  ops[op], Collect({run}, op), std::nullopt));
+    }
+    for (const auto& [latency, run] : op == kProgramMach ? ctl.mach : ctl.epr2) {
+      const std::string timer = latency == 0
+                                    ? " (no latency timer)"
+                                    : ", adapter latency " + std::to_string(latency) + " ms";
+      rows.push_back(LineRow("9600 baud, zevctl" + timer + ": " + what, ops[op],
+                             Sort({AsOperation(run)}), std::nullopt, "zevctl"));
+    }
+  }
+}
+
+void AddSyscallRows(std::vector<Row>& rows, double console, double ctl) {
+  for (const auto& [who, perBlock, span] :
+       {std::tuple{"zevprog", console, "from the key that starts it to the end message"},
+        std::tuple{"zevctl", ctl, "over the whole run"}}) {
+    rows.push_back(
+        {std::string("system calls per block: ") + who + " programs an EPROM (EPR2) at 9600 baud",
+         Fixed(perBlock, 2), "<= 8", perBlock <= kSyscallGoal,
+         std::string("strace -c -f attached, ") + span +
+             ": a 27C256 less a 27C64, over the 384 blocks more"});
+  }
+}
+
 std::string Today() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::ostringstream text;
@@ -271,17 +346,22 @@ std::string Today() {
   return text.str();
 }
 
-int Main(int argc, char** argv) {
-  const Settings settings = Parse(argc, argv);
+// Starts `job` in a thread of its own.
+template <typename Job>
+auto Async(Job job) {
+  return std::async(std::launch::async, std::move(job));
+}
 
+int Measure(const Settings& settings) {
   std::cerr << "zevbench: " << Runs(settings.runs) << " unpaced, one after the other\n";
   std::vector<RunFigures> unpaced;
-  for (int i = 0; i < settings.runs; ++i) unpaced.push_back(RunOperations(0));
+  for (int i = 0; i < settings.runs; ++i) unpaced.push_back(RunOperations(0, 0, {}));
 
-  std::cerr << "zevbench: " << Runs(settings.pacedRuns) << " at 9600 baud and "
-            << 3 * settings.idleRuns << " idle consoles, side by side (about 100 s)\n";
+  std::cerr << "zevbench: " << Runs(settings.pacedRuns) << " at 9600 baud, the latency runs, "
+            << "the system call counts and " << 3 * settings.idleRuns
+            << " idle consoles, side by side (about 100 s)\n";
   auto idle = [&](IdleWait wait) {
-    return std::async(std::launch::async, [&settings, wait] {
+    return Async([&settings, wait] {
       return Parallel<double>(settings.idleRuns, [wait] { return IdleShare(wait, kIdleSpan); });
     });
   };
@@ -289,19 +369,42 @@ int Main(int argc, char** argv) {
   auto silent = idle(IdleWait::kSilentLine);
   auto identity = idle(IdleWait::kIdentity);
   auto remote = [&settings](bool charDelay) {
-    return std::async(std::launch::async, [&settings, charDelay] {
+    return Async([&settings, charDelay] {
       return Parallel<OperationFigures>(
           settings.pacedRuns, [charDelay] { return RemoteMachProgramming(kBaud, charDelay); });
     });
   };
   auto remoteImmediate = remote(false);
   auto remoteGathering = remote(true);
+  std::vector<std::pair<int, std::future<RunFigures>>> consoleLatency;
+  for (const int latency : kLatencies) {
+    consoleLatency.emplace_back(latency,
+                                Async([latency] { return RunOperations(kBaud, latency, {}); }));
+  }
+  std::vector<std::tuple<int, std::future<CtlFigures>, std::future<CtlFigures>>> ctlLatency;
+  for (const int latency : {0, 16, 4, 1}) {
+    ctlLatency.emplace_back(latency,
+                            Async([latency] { return RunCtl(CtlJob::kEpr2, kBaud, latency, {}); }),
+                            Async([latency] { return RunCtl(CtlJob::kMach, kBaud, latency, {}); }));
+  }
+  auto consoleCalls = Async([] { return ConsoleSyscallsPerBlock(kBaud, {}); });
+  auto ctlCalls = Async([] { return CtlSyscallsPerBlock(kBaud, {}); });
   const std::vector<RunFigures> paced =
-      Parallel<RunFigures>(settings.pacedRuns, [] { return RunOperations(kBaud); });
+      Parallel<RunFigures>(settings.pacedRuns, [] { return RunOperations(kBaud, 0, {}); });
+
+  std::vector<std::pair<int, RunFigures>> console;
+  for (auto& [latency, run] : consoleLatency) console.emplace_back(latency, run.get());
+  CtlLatencies ctl;
+  for (auto& [latency, epr2, mach] : ctlLatency) {
+    ctl.epr2.emplace_back(latency, epr2.get());
+    ctl.mach.emplace_back(latency, mach.get());
+  }
 
   std::vector<Row> rows;
   AddIdleRows(rows, settings, menu.get(), silent.get(), identity.get());
   AddLineRows(rows, paced, remoteImmediate.get(), remoteGathering.get());
+  AddLatencyRows(rows, paced, console, ctl);
+  AddSyscallRows(rows, consoleCalls.get(), ctlCalls.get());
   AddUnpacedRows(rows, unpaced);
   AddTerminalRows(rows, unpaced, paced);
   AddMemoryRow(rows, unpaced, paced);
@@ -311,14 +414,119 @@ int Main(int argc, char** argv) {
             << "27C256 with data in EPR1, blank 27C256 in EPR2, MACH with data) and one zevprog "
             << "doing the four operations in turn, each on the file the one before wrote; "
             << Runs(settings.runs) << " unpaced one after the other, then "
-            << Runs(settings.pacedRuns) << " at 9600 baud side by side with "
-            << 3 * settings.idleRuns << " idle consoles and 2 x " << Runs(settings.pacedRuns)
+            << Runs(settings.pacedRuns) << " at 9600 baud side by side with one run behind each "
+            << "latency timer, zevctl's runs, the system call counts, " << 3 * settings.idleRuns
+            << " idle consoles and 2 x " << Runs(settings.pacedRuns)
             << " of the MACH through ser2net (the MACH read, then programmed). CPU times are "
             << (ExactCpuTimes() ? "the scheduler's exact sums (/proc/pid/task/*/sched)"
                                 : "utime+stime from /proc/pid/stat, in ticks of 10 ms")
             << ".\n\n"
             << MarkdownTable(rows);
   return 0;
+}
+
+// The figures that two builds are compared by, one build's.
+struct Comparable {
+  std::vector<RunFigures> unpaced;
+  std::vector<RunFigures> paced;
+  double consoleCalls = 0;
+  double ctlCalls = 0;
+  CtlFigures ctlEpr2;
+  CtlFigures ctlMach;
+};
+
+// Each figure by name, in the table's order: medians, and the line ratios
+// over each run's own line time.
+std::vector<std::pair<std::string, double>> Figures(const Comparable& c) {
+  std::vector<std::pair<std::string, double>> figures;
+  const auto ops = Operations();
+  const auto median = [](const Outcomes& o, double (*f)(const OperationFigures&)) {
+    return o.ok.empty() ? 0.0 : Median(o.Each(f));
+  };
+  const auto ratio = [](const OperationFigures& f, const OperationInfo& info) {
+    return f.wallSeconds /
+           LineSeconds(static_cast<std::int64_t>(Characters(f)), kBaud, info.boardSeconds);
+  };
+  for (std::size_t op = 0; op < ops.size(); ++op) {
+    const std::string name(ops[op].name);
+    const Outcomes fast = Collect(c.unpaced, op);
+    figures.emplace_back(
+        "unpaced: " + name + ", ms at the board",
+        1000 * median(fast, [](const OperationFigures& f) { return f.boardSeconds; }));
+    figures.emplace_back(
+        "unpaced: " + name + ", ms CPU",
+        1000 * median(fast, [](const OperationFigures& f) { return f.cpuSeconds; }));
+    const Outcomes slow = Collect(c.paced, op);
+    figures.emplace_back("9600 baud, zevprog: " + name + ", wall / line",
+                         slow.ok.empty() ? 0.0 : Median(slow.Each([&](const OperationFigures& f) {
+                           return ratio(f, ops[op]);
+                         })));
+  }
+  figures.emplace_back("9600 baud, zevctl: program a 27C256 (EPR2), wall / line",
+                       ratio(AsOperation(c.ctlEpr2), ops[1]));
+  figures.emplace_back("9600 baud, zevctl: program and verify the MACH, wall / line",
+                       ratio(AsOperation(c.ctlMach), ops[kProgramMach]));
+  figures.emplace_back("system calls per EPR2 block at 9600 baud: zevprog", c.consoleCalls);
+  figures.emplace_back("system calls per EPR2 block at 9600 baud: zevctl", c.ctlCalls);
+  return figures;
+}
+
+Comparable ComparablePaced(const Settings& settings, const FrontEnds& frontEnds,
+                           std::vector<RunFigures> unpaced) {
+  Comparable c;
+  c.unpaced = std::move(unpaced);
+  auto consoleCalls = Async([frontEnds] { return ConsoleSyscallsPerBlock(kBaud, frontEnds); });
+  auto ctlCalls = Async([frontEnds] { return CtlSyscallsPerBlock(kBaud, frontEnds); });
+  auto epr2 = Async([frontEnds] { return RunCtl(CtlJob::kEpr2, kBaud, 0, frontEnds); });
+  auto mach = Async([frontEnds] { return RunCtl(CtlJob::kMach, kBaud, 0, frontEnds); });
+  c.paced = Parallel<RunFigures>(settings.pacedRuns,
+                                 [frontEnds] { return RunOperations(kBaud, 0, frontEnds); });
+  c.consoleCalls = consoleCalls.get();
+  c.ctlCalls = ctlCalls.get();
+  c.ctlEpr2 = epr2.get();
+  c.ctlMach = mach.get();
+  for (const CtlFigures* run : {&c.ctlEpr2, &c.ctlMach}) {
+    if (!run->failure.empty()) throw std::runtime_error("zevctl: " + run->failure);
+  }
+  return c;
+}
+
+int Compare(const Settings& settings) {
+  const FrontEnds other{*settings.compareBuild + "/zevprog", *settings.compareBuild + "/zevctl"};
+  std::cerr << "zevbench: " << Runs(settings.runs) << " unpaced of each build, interleaved\n";
+  std::vector<RunFigures> thisUnpaced;
+  std::vector<RunFigures> otherUnpaced;
+  for (int i = 0; i < settings.runs; ++i) {
+    thisUnpaced.push_back(RunOperations(0, 0, {}));
+    otherUnpaced.push_back(RunOperations(0, 0, other));
+  }
+  std::cerr << "zevbench: " << Runs(settings.pacedRuns)
+            << " at 9600 baud of each build and the system call counts, side by side\n";
+  auto otherPaced = Async([&] { return ComparablePaced(settings, other, otherUnpaced); });
+  const Comparable mine = ComparablePaced(settings, {}, thisUnpaced);
+  const Comparable theirs = otherPaced.get();
+
+  const auto a = Figures(mine);
+  const auto b = Figures(theirs);
+  std::cout << "Compared " << Today() << " on " << std::thread::hardware_concurrency()
+            << " cores: this tree against " << settings.compareName
+            << " (zevprog and zevctl of each; zevboard of this tree for both), "
+            << Runs(settings.runs) << " unpaced of each interleaved, " << Runs(settings.pacedRuns)
+            << " at 9600 baud of each side by side; medians.\n\n"
+            << "| Figure | this tree | " << settings.compareName << " | ratio |\n"
+            << "|---|---|---|---|\n";
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    std::cout << "| " << a[i].first << " | " << Fixed(a[i].second, 3) << " | "
+              << Fixed(b[i].second, 3) << " | "
+              << (b[i].second > 0 ? Fixed(a[i].second / b[i].second, 3) : std::string("-"))
+              << " |\n";
+  }
+  return 0;
+}
+
+int Main(int argc, char** argv) {
+  const Settings settings = Parse(argc, argv);
+  return settings.compareBuild ? Compare(settings) : Measure(settings);
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
+#include "bench/syscalls.h"
 #include "tests/e2e/ser2net.h"
 #include "tests/e2e/session.h"
+#include "tests/e2e/zevctl_process.h"
 
 namespace zev::bench {
 
@@ -26,7 +30,13 @@ constexpr Millis kTransferPatience{30000};
 // leaves it time to settle before the measured span.
 constexpr Millis kSettle{300};
 constexpr int kEpromBytes = 32768;
+constexpr int kSmallEpromBytes = 8192;
+constexpr int kBlockBytes = 64;
 constexpr double kEraseSeconds = 0.020;
+// How often the board's traffic counters are read in an unpaced transfer.
+constexpr std::chrono::microseconds kTrafficSample{100};
+// The longest zevctl run: a 27C256 at 9600 baud behind a 16 ms timer takes 50 s.
+constexpr Millis kCtlPatience{300000};
 
 struct Step {
   std::string_view waitFor;
@@ -43,12 +53,19 @@ struct Operation {
   std::function<void(const e2e::TempDir&)> standIn;
 };
 
-// EPR1's contents as zevboard's "pattern" fills it: byte i is (7 i + 3) mod 256.
-void WriteEpromRead(const e2e::TempDir& dir) {
-  std::string bytes(kEpromBytes, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((7 * i + 3) % 256);
-  dir.Write("EPROM256.BIN", bytes);
+// EPR1's contents as zevboard's "pattern" fills it, byte i (7 i + 3) mod 256,
+// as an image of `bytes` for EPR2; the name it is picked by.
+std::string WriteEpromImage(const e2e::TempDir& dir, int bytes) {
+  std::string image(static_cast<std::size_t>(bytes), '\0');
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((7 * i + 3) % 256);
+  const std::string name = bytes == kEpromBytes ? "EPROM256.BIN" : "EPROM064.BIN";
+  dir.Write(name, image);
+  return name;
 }
+
+std::string EpromType(int bytes) { return bytes == kEpromBytes ? "27C256" : "27C64"; }
+
+void WriteEpromRead(const e2e::TempDir& dir) { WriteEpromImage(dir, kEpromBytes); }
 
 // Each operation works on what the one before it left: the EPROM read is
 // programmed, the MACH read is programmed back. Each picker then lists one file.
@@ -115,7 +132,7 @@ std::string AwaitEnd(e2e::Console& console, std::string_view endText, Millis tim
 
 // A 27C256 with data in EPR1 and a blank one in EPR2, a MACH with data, the
 // board's delays written out because the line-time bound counts them.
-std::vector<std::string> BoardOptions(int baud) {
+std::vector<std::string> BoardOptions(int baud, int latencyMs) {
   std::vector<std::string> options = {"--epr1",          "27C256:pattern",
                                       "--epr2",          "27C256:blank",
                                       "--mach",          "pattern",
@@ -126,6 +143,10 @@ std::vector<std::string> BoardOptions(int baud) {
   if (baud > 0) {
     options.push_back("--baud");
     options.push_back(std::to_string(baud));
+  }
+  if (latencyMs > 0) {
+    options.push_back("--latency-ms");
+    options.push_back(std::to_string(latencyMs));
   }
   return options;
 }
@@ -142,6 +163,47 @@ double SecondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
+// The board's traffic as its counters show it, read from a thread of its
+// own: when it first read and when it last wrote.
+class TrafficWatch {
+ public:
+  explicit TrafficWatch(int board)
+      : board_(board),
+        start_(IoOf(board)),
+        sampler_([this](std::stop_token stop) { Sample(stop); }) {}
+
+  // Seconds from the first byte in to the last byte out; ends the watch.
+  double Span() {
+    sampler_.request_stop();
+    sampler_.join();
+    if (!firstIn_ || !lastOut_) return 0;
+    return SecondsBetween(*firstIn_, *lastOut_);
+  }
+
+ private:
+  void Sample(const std::stop_token& stop) {
+    IoBytes last = start_;
+    try {
+      while (!stop.stop_requested()) {
+        const IoBytes now = IoOf(board_);
+        const Clock::time_point at = Clock::now();
+        if (!firstIn_ && now.read > start_.read) firstIn_ = at;
+        if (now.written != last.written) lastOut_ = at;
+        last = now;
+        std::this_thread::sleep_for(kTrafficSample);
+      }
+    } catch (const std::exception&) {
+      // The board has gone: the run reports it.
+    }
+  }
+
+  int board_;
+  IoBytes start_;
+  std::optional<Clock::time_point> firstIn_;
+  std::optional<Clock::time_point> lastOut_;
+  std::jthread sampler_;  // last: it reads the members above
+};
+
 }  // namespace
 
 std::span<const OperationInfo> Operations() {
@@ -157,28 +219,40 @@ namespace {
 
 // Runs one operation of the table from the menu to its end message and back
 // to the menu's key prompt.
+// zevprog's system calls are counted when `countSyscalls` holds; an unpaced
+// transfer is timed from the board's side too.
 OperationFigures RunOne(const Operation& op, e2e::Console& console, const e2e::TempDir& dir,
-                        int baud, int zevprog, int zevboard) {
+                        int baud, int zevprog, int zevboard, bool countSyscalls = false) {
   std::size_t terminalStart = 0;
   Sample start{};
+  std::optional<TrafficWatch> traffic;
+  std::optional<SyscallCount> calls;
   for (std::size_t i = 0; i < op.steps.size(); ++i) {
     Await(console, op.steps[i].waitFor);
     if (i == 0) terminalStart = console.BytesWritten();
-    if (i + 1 == op.steps.size()) start = Take(zevprog, zevboard);
+    if (i + 1 == op.steps.size()) {
+      if (countSyscalls) calls.emplace(zevprog);
+      if (baud == 0) traffic.emplace(zevboard);
+      start = Take(zevprog, zevboard);
+    }
     console.Type(op.steps[i].keys);
   }
   std::string failure = AwaitEnd(console, op.endText, Patience(op.info, baud));
   const Sample end = Take(zevprog, zevboard);
+  OperationFigures figures;
+  figures.wallSeconds = SecondsBetween(start.at, end.at);
+  figures.boardSeconds = traffic ? traffic->Span() : 0;
+  figures.cpuSeconds = end.cpu - start.cpu;
+  figures.board = {end.board.read - start.board.read, end.board.written - start.board.written};
+  figures.terminalBytes = console.BytesWritten() - terminalStart;
+  figures.syscalls = calls ? calls->Finish() : 0;
   if (!failure.empty()) {
     if (!op.standIn) throw std::runtime_error(std::string(op.info.name) + ": " + failure);
     op.standIn(dir);
   }
   console.Type(" ");  // the key prompt, back to the menu
-  return {std::move(failure),
-          SecondsBetween(start.at, end.at),
-          end.cpu - start.cpu,
-          {end.board.read - start.board.read, end.board.written - start.board.written},
-          console.BytesWritten() - terminalStart};
+  figures.failure = std::move(failure);
+  return figures;
 }
 
 void Quit(e2e::Console& console) {
@@ -192,8 +266,8 @@ void Quit(e2e::Console& console) {
 
 }  // namespace
 
-RunFigures RunOperations(int baud) {
-  e2e::Session session(BoardOptions(baud));
+RunFigures RunOperations(int baud, int latencyMs, const FrontEnds& frontEnds) {
+  e2e::Session session(BoardOptions(baud, latencyMs), {}, {.program = frontEnds.zevprog});
   e2e::Console& console = session.console;
   Await(console, kMenu);
   const int zevprog = ChildOfThisThread("zevprog");
@@ -209,10 +283,110 @@ RunFigures RunOperations(int baud) {
   return run;
 }
 
+namespace {
+
+// zevprog's system calls from the key that starts programming an EPROM of
+// `bytes` into EPR2 to the end message.
+std::int64_t ConsoleSyscalls(int baud, int bytes, const FrontEnds& frontEnds) {
+  std::vector<std::string> options = BoardOptions(baud, 0);
+  options.insert(options.end(), {"--epr2", EpromType(bytes) + ":blank"});
+  e2e::Session session(options, {}, {.program = frontEnds.zevprog});
+  const std::string image = WriteEpromImage(session.dir, bytes);
+  Await(session.console, kMenu);
+  const int zevprog = ChildOfThisThread("zevprog");
+  const int zevboard = ChildOfThisThread("zevboard");
+  Operation program = Table()[1];
+  program.steps.back().waitFor = image;
+  const OperationFigures figures =
+      RunOne(program, session.console, session.dir, baud, zevprog, zevboard, true);
+  if (!figures.failure.empty()) throw std::runtime_error("zevprog: " + figures.failure);
+  Quit(session.console);
+  return figures.syscalls;
+}
+
+// What one block more costs: the difference between a 27C256 and a 27C64,
+// so that the start, the identification and the handshake drop out.
+double PerBlock(const std::function<std::int64_t(int bytes)>& calls) {
+  auto small = std::async(std::launch::async, [&] { return calls(kSmallEpromBytes); });
+  const std::int64_t large = calls(kEpromBytes);
+  return static_cast<double>(large - small.get()) /
+         static_cast<double>((kEpromBytes - kSmallEpromBytes) / kBlockBytes);
+}
+
+}  // namespace
+
+double ConsoleSyscallsPerBlock(int baud, const FrontEnds& frontEnds) {
+  return PerBlock([&](int bytes) { return ConsoleSyscalls(baud, bytes, frontEnds); });
+}
+
+namespace {
+
+struct CtlRun {
+  CtlFigures figures;
+  std::int64_t syscalls = 0;
+};
+
+// `epromBytes`: the EPROM in EPR2 and the image programmed into it.
+CtlRun CtlOnce(CtlJob job, int baud, int latencyMs, const FrontEnds& frontEnds, bool countSyscalls,
+               int epromBytes = kEpromBytes) {
+  e2e::TempDir work;
+  const bool eprom = job == CtlJob::kEpr2;
+  std::string image = "MACHREAD.MAC";
+  std::vector<std::string> options = BoardOptions(baud, latencyMs);
+  if (eprom) {
+    image = WriteEpromImage(work, epromBytes);
+    options.insert(options.end(), {"--epr2", EpromType(epromBytes) + ":blank"});
+  } else {
+    // The image of the patterned MACH, read from an unpaced board.
+    e2e::TempDir sourceDir;
+    const e2e::BoardProcess source(sourceDir.Path(), BoardOptions(0, 0));
+    const e2e::CtlResult read =
+        e2e::RunZevctl(work.Path(), {"-q", "-p", source.Link(), "read", "mach", image},
+                       {.program = frontEnds.zevctl});
+    if (read.status != e2e::ExitStatus{0, 0}) {
+      throw std::runtime_error("zevctl read mach: " + e2e::Describe(read.status) + " " + read.err);
+    }
+  }
+  e2e::TempDir boardDir;
+  const e2e::BoardProcess board(boardDir.Path(), options);
+  const int zevboard = ChildOfThisThread("zevboard");
+  const IoBytes before = IoOf(zevboard);
+  const Clock::time_point from = Clock::now();
+  e2e::CtlProcess ctl(work.Path(),
+                      {"-q", "-p", board.Link(), "program", eprom ? "epr2" : "mach", image},
+                      {.program = frontEnds.zevctl});
+  std::optional<SyscallCount> calls;
+  if (countSyscalls) calls.emplace(ctl.Pid());
+  const e2e::CtlResult result = ctl.Finish(kCtlPatience);
+  CtlRun run;
+  run.figures.wallSeconds = SecondsBetween(from, Clock::now());
+  const IoBytes after = IoOf(zevboard);
+  run.figures.board = {after.read - before.read, after.written - before.written};
+  if (result.status != e2e::ExitStatus{0, 0}) {
+    run.figures.failure = e2e::Describe(result.status) + ": " + result.err;
+  }
+  if (calls) run.syscalls = calls->Finish();
+  return run;
+}
+
+}  // namespace
+
+CtlFigures RunCtl(CtlJob job, int baud, int latencyMs, const FrontEnds& frontEnds) {
+  return CtlOnce(job, baud, latencyMs, frontEnds, false).figures;
+}
+
+double CtlSyscallsPerBlock(int baud, const FrontEnds& frontEnds) {
+  return PerBlock([&](int bytes) {
+    const CtlRun run = CtlOnce(CtlJob::kEpr2, baud, 0, frontEnds, true, bytes);
+    if (!run.figures.failure.empty()) throw std::runtime_error("zevctl: " + run.figures.failure);
+    return run.syscalls;
+  });
+}
+
 OperationFigures RemoteMachProgramming(int baud, bool charDelay) {
   e2e::TempDir dir;
   e2e::TempDir boardDir;
-  e2e::BoardProcess board(boardDir.Path(), BoardOptions(baud));
+  e2e::BoardProcess board(boardDir.Path(), BoardOptions(baud, 0));
   e2e::Ser2net server(boardDir.Path(), board.Terminal(), charDelay);
   e2e::Console console(dir.Path(), server.PortName(e2e::Accepter::kRfc2217), {});
   Await(console, kMenu);

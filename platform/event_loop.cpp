@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <limits>
 
 #include "platform/error_number.h"
@@ -111,6 +110,7 @@ void EventLoop::Yield() {
   lastYield_ = now;
   EndOnSignal();
   terminal_.PumpInput();
+  inputNews_ = false;
   if (now - lastRender_ >= kRenderInterval && terminal_.NeedsRender(screen_)) Render(now);
 }
 
@@ -121,8 +121,15 @@ void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
       stopWoke_ = true;
       return;
     }
-    terminal_.PumpInput();
     const Micros now = clock_.Now();
+    // The terminal is read when poll() saw news of it (keys, the signal of a
+    // resize) or a lone Esc's pause is over; keys that come meanwhile wake
+    // the poll at once.
+    const std::optional<Micros> inputDeadline = terminal_.InputDeadline();
+    if (inputNews_ || (inputDeadline && now >= *inputDeadline)) {
+      terminal_.PumpInput();
+      inputNews_ = false;
+    }
     lastYield_ = now;
     bool dirty = terminal_.NeedsRender(screen_);
     if (dirty && now - lastRender_ >= kRenderInterval) {
@@ -130,13 +137,15 @@ void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
       dirty = false;
     }
     if (wake.key && terminal_.KeyWaiting()) return;
+    std::optional<Micros> restDue;
     if (wake.bytes > 0 && port_ != nullptr) {
-      if (port_->BytesWaiting() >= wake.bytes) return;
+      if (port_->BytesBuffered() >= wake.bytes) return;
       // What is awaited can never come: the line is dead.
       if (port_->LineLost()) {
         if (dirty) Render(now);
         throw RuntimeFailure(ErrorNumber::kDeviceIoError, "the line to the board was lost");
       }
+      restDue = port_->RestDue(wake.bytes);
     }
     if (deadline && now >= *deadline) {
       // The caller may go on to something long (the port's opening): show
@@ -151,25 +160,29 @@ void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
     if (dirty) wakeBy(lastRender_ + kRenderInterval);
     // A lone Esc becomes a key only once its pause is over.
     if (const auto input = terminal_.InputDeadline()) wakeBy(*input);
-    if (Block(now, until) && wake.linkEvent) return;
+    if (restDue) wakeBy(*restDue);
+    if (Block(now, until, restDue) && wake.linkEvent) return;
   }
 }
 
-bool EventLoop::Block(Micros now, std::optional<Micros> until) {
-  int timeout = -1;
+bool EventLoop::Block(Micros now, std::optional<Micros> until, std::optional<Micros> restDue) {
+  timespec timeout{};
   if (until) {
-    // Rounded up: waking a little early would only poll again at once.
-    const Micros millis =
-        (std::max<Micros>(*until - now, 0) + kMicrosPerMilli - 1) / kMicrosPerMilli;
-    timeout = static_cast<int>(std::min<Micros>(millis, INT_MAX));
+    const Micros left = std::max<Micros>(*until - now, 0);
+    timeout.tv_sec = static_cast<time_t>(left / kMicrosPerSecond);
+    timeout.tv_nsec = static_cast<long>(left % kMicrosPerSecond * 1000);
   }
   std::array<pollfd, 3> fds{};
   fds[0] = {wakeRead_.Get(), POLLIN, 0};
   fds[1] = {terminal_.InputFd(), POLLIN, 0};
   nfds_t count = 2;
-  const short events = port_ != nullptr ? port_->PollEvents() : 0;
+  // While the rest of an answer is on its way, only keys and signals wake early.
+  const short events = port_ != nullptr && !restDue ? port_->PollEvents() : 0;
   if (events != 0) fds[count++] = {port_->Fd(), events, 0};
-  if (::poll(fds.data(), count, timeout) <= 0) return false;  // time up, or a signal: look again
+  const int ready = ::ppoll(fds.data(), count, until ? &timeout : nullptr, nullptr);
+  if (restDue && clock_.Now() >= *restDue) port_->OnPoll(POLLIN);  // take in what has come
+  if (ready <= 0) return false;  // time up, or a signal: look again
+  if (fds[0].revents != 0 || fds[1].revents != 0) inputNews_ = true;
   if (fds[0].revents != 0) {
     char drained[64];
     while (::read(wakeRead_.Get(), drained, sizeof drained) > 0) {

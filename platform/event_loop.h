@@ -35,8 +35,9 @@ class EventLoop : public Waiter, public SerialWatch {
  private:
   void Render(Micros now);
   // Sleeps in poll() until a descriptor is ready, a signal comes or `until`;
-  // whether the port's descriptor had something to report.
-  bool Block(Micros now, std::optional<Micros> until);
+  // whether the port's descriptor had something to report. With `restDue`,
+  // the port is left out and read once that time has come.
+  bool Block(Micros now, std::optional<Micros> until, std::optional<Micros> restDue);
   void EndOnSignal();
 
   const Clock& clock_;
@@ -49,6 +50,7 @@ class EventLoop : public Waiter, public SerialWatch {
   Micros lastYield_;
   bool held_ = false;
   bool stopWoke_ = false;  // a held stop has woken its wait
+  bool inputNews_ = true;  // the terminal may hold input not taken in yet
 };
 
 }  // namespace zev

@@ -13,4 +13,8 @@ constexpr Micros kSendReadyLimit = 1 * kMicrosPerSecond;
 // taking data (at 9600 baud the kernel frees room every few milliseconds).
 constexpr Micros kWriteStallLimit = 1 * kMicrosPerSecond;
 
+// One character at the board's 9600 baud, 11 bits (start, 8 data, 2 stop),
+// rounded up: no character comes sooner after the one before.
+constexpr Micros kCharacterTime = (11 * kMicrosPerSecond + 9600 - 1) / 9600;
+
 }  // namespace zev

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 
 #include "platform/error_number.h"
 
@@ -18,36 +17,46 @@ void PollWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
       stopWoke_ = true;
       return;
     }
+    std::optional<Micros> restDue;
     if (wake.bytes > 0 && port_ != nullptr) {
-      if (port_->BytesWaiting() >= wake.bytes) return;
+      if (port_->BytesBuffered() >= wake.bytes) return;
       // What is awaited can never come: the line is dead.
       if (port_->LineLost()) {
         throw RuntimeFailure(ErrorNumber::kDeviceIoError, "the line to the board was lost");
       }
+      restDue = port_->RestDue(wake.bytes);
     }
     const Micros now = clock_.Now();
     if (deadline && now >= *deadline) return;
-    if (Block(now, deadline, !stopped) && wake.linkEvent) return;
+    if (Block(now, deadline, restDue, !stopped) && wake.linkEvent) return;
   }
 }
 
-bool PollWaiter::Block(Micros now, std::optional<Micros> until, bool watchSignals) {
-  int timeout = -1;
-  if (until) {
-    // Rounded up: waking a little early would only poll again at once.
-    const Micros millis =
-        (std::max<Micros>(*until - now, 0) + kMicrosPerMilli - 1) / kMicrosPerMilli;
-    timeout = static_cast<int>(std::min<Micros>(millis, INT_MAX));
+bool PollWaiter::Block(Micros now, std::optional<Micros> until, std::optional<Micros> restDue,
+                       bool watchSignals) {
+  const std::optional<Micros> wakeAt =
+      restDue ? std::optional<Micros>(std::min(*restDue, until.value_or(*restDue))) : until;
+  timespec timeout{};
+  if (wakeAt) {
+    const Micros left = std::max<Micros>(*wakeAt - now, 0);
+    timeout.tv_sec = static_cast<time_t>(left / kMicrosPerSecond);
+    timeout.tv_nsec = static_cast<long>(left % kMicrosPerSecond * 1000);
   }
   std::array<pollfd, 2> fds{};
-  // A descriptor of -1 is left out of the poll.
-  fds[0] = {watchSignals ? signals_.Fd() : -1, POLLIN, 0};
-  const short events = port_ != nullptr ? port_->PollEvents() : 0;
-  fds[1] = {events != 0 ? port_->Fd() : -1, events, 0};
-  if (::poll(fds.data(), fds.size(), timeout) <= 0)
-    return false;  // time up, or a signal: look again
-  if (events == 0 || fds[1].revents == 0) return false;
-  port_->OnPoll(fds[1].revents);
+  nfds_t count = 0;
+  if (watchSignals) fds[count++] = {signals_.Fd(), POLLIN, 0};
+  // While the rest of an answer is on its way, only a signal wakes early.
+  const short events = port_ != nullptr && !restDue ? port_->PollEvents() : 0;
+  const nfds_t portAt = count;
+  if (events != 0) fds[count++] = {port_->Fd(), events, 0};
+  const int ready = ::ppoll(fds.data(), count, wakeAt ? &timeout : nullptr, nullptr);
+  if (ready == 0 && restDue && clock_.Now() >= *restDue) {
+    port_->OnPoll(POLLIN);  // the rest is due: take in what has come
+    return false;
+  }
+  if (ready <= 0) return false;  // time up, or a signal: look again
+  if (events == 0 || fds[portAt].revents == 0) return false;
+  port_->OnPoll(fds[portAt].revents);
   return true;
 }
 

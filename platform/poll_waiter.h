@@ -34,9 +34,11 @@ class PollWaiter : public Waiter, public SerialWatch {
 
  private:
   // Sleeps in poll() until the port or the pipe has news, or `until`;
-  // whether the port had news. The pipe stays readable once a signal has
+  // whether the port had news. With `restDue`, the port is left out and
+  // read once that time has come. The pipe stays readable once a signal has
   // come, so a held stop leaves it out.
-  bool Block(Micros now, std::optional<Micros> until, bool watchSignals);
+  bool Block(Micros now, std::optional<Micros> until, std::optional<Micros> restDue,
+             bool watchSignals);
 
   const Clock& clock_;
   const StopSignals& signals_;

@@ -2,7 +2,11 @@
 // the hook through which a link tells the loop that it is open or closed.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 #include "platform/serial_link.h"
+#include "platform/time.h"
 
 namespace zev {
 
@@ -14,6 +18,16 @@ class PolledLink : public SerialLink {
   virtual short PollEvents() const = 0;
   // What poll() reported for the descriptor.
   virtual void OnPoll(short revents) = 0;
+  // The count the waiter goes by before it polls: what has been taken in
+  // already, where a link can tell it without asking the kernel again
+  // (the poll that follows asks).
+  virtual std::size_t BytesBuffered() { return BytesWaiting(); }
+  // While `wanted` bytes are awaited and part of them has come: the soonest
+  // time the rest can be there over the line. The waiter leaves the
+  // descriptor out of poll() until then and calls OnPoll(POLLIN), so a
+  // paced answer is read in a few wakes, not one a character. nullopt:
+  // poll as usual.
+  virtual std::optional<Micros> RestDue(std::size_t /*wanted*/) const { return std::nullopt; }
 };
 
 // Whoever polls the link's descriptor (the event loop) learns when it opens

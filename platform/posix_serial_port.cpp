@@ -19,6 +19,11 @@ namespace {
 
 constexpr Micros kModemPollStep = 10 * kMicrosPerMilli;
 constexpr int kWriteStallMillis = static_cast<int>(kWriteStallLimit / kMicrosPerMilli);
+constexpr int kReadyLines = TIOCM_CTS | TIOCM_DSR;
+// The most characters a wait lets arrive before it reads: the checksum of a
+// block comes in one read, and a long answer still reaches the host in
+// steps of a few milliseconds.
+constexpr std::size_t kGatherLimit = 8;
 
 }  // namespace
 
@@ -57,6 +62,7 @@ PosixSerialPort::PosixSerialPort(const std::string& device, const std::string& n
   }
   ::ioctl(fd_.Get(), TIOCEXCL);
   Configure();
+  lowLatency_.emplace(settings_.emplace(fd_.Get()));
 
   int lines = 0;
   hasModemLines_ = ::ioctl(fd_.Get(), TIOCMGET, &lines) == 0;
@@ -112,9 +118,23 @@ bool PosixSerialPort::AwaitLines(int lines, Micros limit) {
   }
 }
 
+bool PosixSerialPort::LinesReady() {
+  CheckLineErrors();  // which reads the lines' change counts too
+  if (countsSupported_ && readyTransitions_ == transitions_) return true;
+  const std::array<int, 2> before = transitions_;
+  int state = 0;
+  if (::ioctl(fd_.Get(), TIOCMGET, &state) != 0) return true;
+  if ((state & kReadyLines) == kReadyLines) {
+    // Counted before the reading: a change after it shows at the next write.
+    if (countsSupported_) readyTransitions_ = before;
+    return true;
+  }
+  readyTransitions_.reset();
+  return AwaitLines(TIOCM_CTS, kSendReadyLimit) && AwaitLines(TIOCM_DSR, kSendReadyLimit);
+}
+
 void PosixSerialPort::Write(std::string_view bytes) {
-  if (hasModemLines_ &&
-      (!AwaitLines(TIOCM_CTS, kSendReadyLimit) || !AwaitLines(TIOCM_DSR, kSendReadyLimit))) {
+  if (hasModemLines_ && !LinesReady()) {
     throw RuntimeFailure(ErrorNumber::kDeviceTimeout,
                          Describe() + ", the board is not ready (CTS/DSR)");
   }
@@ -139,13 +159,31 @@ void PosixSerialPort::OnPoll(short revents) {
   if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) StopPolling();
 }
 
+std::optional<Micros> PosixSerialPort::RestDue(std::size_t wanted) const {
+  const std::size_t have = ring_.Count();
+  if (hungUp_ || have == 0 || have >= wanted || !runStart_) return std::nullopt;
+  // The k-th character of a run comes k - 1 character times after the first
+  // at the soonest. Once that time has passed the wait polls again, so a
+  // late character is taken the moment it comes; a line that brought more
+  // than that already is faster than the board's and is polled as it is.
+  const Micros now = clock_.Now();
+  if (now < *runStart_ + static_cast<Micros>(have - 1) * kCharacterTime) return std::nullopt;
+  const auto last = static_cast<Micros>(std::min(wanted, have + kGatherLimit));
+  const Micros due = *runStart_ + (last - 1) * kCharacterTime;
+  if (due <= now) return std::nullopt;
+  return due;
+}
+
 void PosixSerialPort::Pump() {
   if (hungUp_) return;
   char chunk[4096];
+  const bool wasEmpty = ring_.Count() == 0;
+  bool arrived = false;
   // Only as much as the ring has room for: the rest waits in the kernel, and
   // nothing is lost until the kernel's own buffer overruns.
   while (ring_.Room() > 0) {
-    const ssize_t got = ::read(fd_.Get(), chunk, std::min(sizeof chunk, ring_.Room()));
+    const std::size_t asked = std::min(sizeof chunk, ring_.Room());
+    const ssize_t got = ::read(fd_.Get(), chunk, asked);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EIO) hungUp_ = true;  // the far end of a pseudo-terminal closed
     if (got == 0) {
@@ -153,10 +191,23 @@ void PosixSerialPort::Pump() {
       pollfd state{fd_.Get(), POLLIN, 0};
       if (::poll(&state, 1, 0) == 1 && (state.revents & POLLHUP) != 0) hungUp_ = true;
     }
-    if (got <= 0) break;
-    ring_.Append(std::string_view(chunk, static_cast<std::size_t>(got)));
+    if (got > 0) {
+      ring_.Append(std::string_view(chunk, static_cast<std::size_t>(got)));
+      arrived = true;
+    }
+    // Less than asked for: the kernel has no more now.
+    if (got < static_cast<ssize_t>(asked)) {
+      drainedAt_ = clock_.Now();
+      break;
+    }
   }
-  CheckLineErrors();
+  if (!arrived) return;
+  if (wasEmpty) runStart_ = clock_.Now();
+  CheckLineErrors();  // errors come with received characters
+}
+
+bool PosixSerialPort::RecentlyDrained() const {
+  return drainedAt_ && clock_.Now() - *drainedAt_ < kCharacterTime;
 }
 
 void PosixSerialPort::CheckLineErrors() {
@@ -166,6 +217,7 @@ void PosixSerialPort::CheckLineErrors() {
     countsSupported_ = false;  // not a UART (a pseudo-terminal): nothing to count, ever
     return;
   }
+  transitions_ = {counts.cts, counts.dsr};
   const std::array<int, 4> lineCounts{counts.frame, counts.parity, counts.overrun, counts.brk};
   if (countsKnown_ && lineCounts != lineCounts_) lineError_ = true;
   // Bytes the kernel had to drop because nobody took them in time.
@@ -176,12 +228,12 @@ void PosixSerialPort::CheckLineErrors() {
 }
 
 std::size_t PosixSerialPort::BytesWaiting() {
-  Pump();
+  if (!RecentlyDrained()) Pump();
   return ring_.Count();
 }
 
 std::string PosixSerialPort::Read(std::size_t n) {
-  Pump();
+  if (ring_.Count() < n && !RecentlyDrained()) Pump();
   if (overflowed_) {
     overflowed_ = false;
     throw RuntimeFailure(ErrorNumber::kCommBufferOverflow, Describe());

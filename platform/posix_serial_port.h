@@ -1,13 +1,17 @@
 // The board's serial port on a POSIX terminal device: raw 9600 8N2 with DTR
-// and RTS raised, the DSR/CTS waits where the device has modem lines, and the
-// 32767-byte receive ring that the event loop fills whenever data arrives.
+// and RTS raised, low latency where the device takes it, the DSR/CTS waits
+// where it has modem lines, and the 32767-byte receive ring that the event
+// loop fills whenever data arrives. Counts and takes are served from the
+// ring; the kernel is asked again only when the ring cannot answer.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/low_latency.h"
 #include "platform/polled_link.h"
 #include "platform/receive_ring.h"
 #include "platform/time.h"
@@ -29,12 +33,14 @@ class PosixSerialPort : public PolledLink {
 
   void Write(std::string_view bytes) override;
   std::size_t BytesWaiting() override;
+  std::size_t BytesBuffered() override { return ring_.Count(); }
   std::string Read(std::size_t n) override;
   bool LineLost() const override { return hungUp_; }
 
   int Fd() const override { return fd_.Get(); }
   short PollEvents() const override;
   void OnPoll(short revents) override;
+  std::optional<Micros> RestDue(std::size_t wanted) const override;
   // Whether the event loop should poll the descriptor: not after the other
   // end of a pseudo-terminal has gone, which would wake poll() for ever.
   // A full ring leaves what arrives in the kernel until the program reads.
@@ -43,11 +49,20 @@ class PosixSerialPort : public PolledLink {
   void Pump();
   // The device reported a hang-up or an error condition to poll().
   void StopPolling() { hungUp_ = true; }
+  // Whether the device runs with low latency (it took the request, or had it).
+  bool LowLatencyActive() const { return lowLatency_ && lowLatency_->Active(); }
 
  private:
   void Configure();
+  // Whether CTS and DSR are up, waiting for each up to its limit.
+  bool LinesReady();
   // Waits until every modem line in `lines` is up; false after `limit`.
   bool AwaitLines(int lines, Micros limit);
+  // Whether the ring is empty because the kernel had nothing a moment ago:
+  // less than a character's time, so asking again would find nothing.
+  bool RecentlyDrained() const;
+  // Reads the kernel's counts of the line: errors and overruns since the
+  // last reading become the next Read's failure.
   void CheckLineErrors();
   std::string Describe() const;
 
@@ -65,7 +80,17 @@ class PosixSerialPort : public PolledLink {
   bool countsSupported_ = true;
   std::array<int, 4> lineCounts_{};
   int bufferOverruns_ = 0;
+  // The CTS and DSR change counts of the last reading, and those when both
+  // lines were last seen up: while they stand, the lines are still up and
+  // need no reading (on a USB adapter each reading is a round trip on the bus).
+  std::array<int, 2> transitions_{};
+  std::optional<std::array<int, 2>> readyTransitions_;
+  std::optional<Micros> drainedAt_;  // the kernel last had nothing more
+  std::optional<Micros> runStart_;   // bytes came into an empty ring
   ReceiveRing ring_;
+  // Last, so that the flag goes back before the descriptor closes.
+  std::optional<DeviceSerialSettings> settings_;
+  std::optional<LowLatency> lowLatency_;
 };
 
 }  // namespace zev

@@ -1,6 +1,8 @@
-// One table of options: the parser and the --help text both come from it.
+// One table of options, read with CLI11: the parser and the --help text both
+// come from it.
 #include "sim/board_options.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -21,6 +23,7 @@ struct Option {
   std::string_view value;  // how the value is written in the help; empty: a flag
   std::string_view help;
   Apply apply;
+  bool repeated = false;  // every occurrence counts, not only the last
 };
 
 constexpr std::array<std::string_view, 15> kCommandNames = {
@@ -30,6 +33,8 @@ constexpr std::array<std::string_view, 15> kCommandNames = {
 constexpr long kMaxDelayMillis = 600000;
 constexpr long kMaxFailures = 1000;
 constexpr long kMaxBaud = 4000000;
+// An adapter's latency timer runs from 1 to 255 ms.
+constexpr long kMaxLatencyMillis = 255;
 
 std::optional<long> ParseNumber(std::string_view text, long min, long max) {
   long value = 0;
@@ -86,9 +91,9 @@ std::string CommandCharacter(std::string_view text, std::map<std::string, char>&
   return error;
 }
 
-std::string Delay(std::string_view text, Micros& out) {
+std::string Delay(std::string_view text, Micros& out, long maxMillis = kMaxDelayMillis) {
   long millis = 0;
-  std::string error = Number(text, 0, kMaxDelayMillis, millis);
+  std::string error = Number(text, 0, maxMillis, millis);
   out = millis * kMicrosPerMilli;
   return error;
 }
@@ -184,6 +189,11 @@ const Option kOptions[] = {
        o.help = true;
        return std::string();
      }},
+    {"--version", "", "print the version and exit",
+     [](BoardOptions& o, std::string_view, const FileReader&) {
+       o.version = true;
+       return std::string();
+     }},
     {"--link", "PATH", "symbolic link to the board's terminal (default ./zevboard.tty)",
      [](BoardOptions& o, std::string_view v, const FileReader&) {
        if (v.empty()) {
@@ -211,6 +221,12 @@ const Option kOptions[] = {
        std::string error = Number(v, 0, kMaxBaud, baud);
        o.config.baud = static_cast<int>(baud);
        return error;
+     }},
+    {"--latency-ms", "N",
+     "hand the board's bytes to the host at ticks of N ms, as a USB adapter's latency timer "
+     "does (default 0: at once)",
+     [](BoardOptions& o, std::string_view v, const FileReader&) {
+       return Delay(v, o.latency, kMaxLatencyMillis);
      }},
     {"--epr1", "EPROM",
      "EPR1: empty, or 27C64|27C128|27C256[:blank|:pattern|:FILE] (default 27C128:pattern)",
@@ -248,7 +264,8 @@ const Option kOptions[] = {
      "answer C instead of the echo of CMD (S ? P P2 PM PR V V1 V2 VM L L1 L2 LM E)",
      [](BoardOptions& o, std::string_view v, const FileReader&) {
        return CommandCharacter(v, o.config.faults.wrongEcho);
-     }},
+     },
+     true},
     {"--silent-after", "CMD", "say nothing more after the echo of CMD",
      [](BoardOptions& o, std::string_view v, const FileReader&) {
        std::string error = CommandName(v);
@@ -309,7 +326,8 @@ const Option kOptions[] = {
     {"--stray-byte-after", "CMD=C", "send C unasked right after the first answer to CMD",
      [](BoardOptions& o, std::string_view v, const FileReader&) {
        return CommandCharacter(v, o.config.faults.strayByteAfter);
-     }},
+     },
+     true},
     {"--type-character", "C", "report C as the EPROM type",
      [](BoardOptions& o, std::string_view v, const FileReader&) {
        char c = 0;
@@ -358,54 +376,103 @@ const Option* Find(std::string_view name) {
   return nullptr;
 }
 
+// The help as it has always begun: the usage line, then what the program is.
+class HelpLayout : public CLI::Formatter {
+ public:
+  std::string make_description(const CLI::App*) const override { return {}; }
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return "usage: zevboard [OPTION]...\n"
+           "A simulated programmer board on a pseudo-terminal. It prints the link path and the\n"
+           "terminal path, one line each, and runs until interrupted (SIGINT, SIGTERM, SIGHUP).\n";
+  }
+};
+
+// The command line's reader: every option of the table, the last of a
+// repeated one winning, the faults that map commands to characters taken as
+// often as they are given. Values are applied to `options` as CLI11 reads them.
+std::unique_ptr<CLI::App> CommandLine(BoardOptions& options, const FileReader& readFile) {
+  auto app = std::make_unique<CLI::App>("", "zevboard");
+  app->formatter(std::make_shared<HelpLayout>());
+  app->set_help_flag();  // --help is the table's, so that it is parsed like the others
+  app->allow_extras();
+  app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app->get_formatter()->column_width(36);
+  for (const Option& option : kOptions) {
+    const std::string name(option.name);
+    const auto apply = [&options, &readFile, &option, name](const std::string& value) {
+      if (std::string error = option.apply(options, value, readFile); !error.empty()) {
+        throw CLI::ValidationError(name, error);
+      }
+    };
+    const std::string help(option.help);
+    if (option.value.empty()) {
+      app->add_flag_callback(
+             name, [apply] { apply({}); }, help)
+          ->disable_flag_override();
+    } else if (option.repeated) {
+      app->add_option_function<std::vector<std::string>>(
+             name,
+             [apply](const std::vector<std::string>& values) {
+               for (const std::string& value : values) apply(value);
+             },
+             help)
+          ->type_name(std::string(option.value))
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    } else {
+      app->add_option_function<std::string>(name, apply, help)
+          ->type_name(std::string(option.value));
+    }
+  }
+  return app;
+}
+
 }  // namespace
 
 ParsedOptions ParseBoardOptions(const std::vector<std::string>& args, const FileReader& readFile) {
   BoardOptions options;
   options.config.epr1 = PatternEprom(EpromType::k27C128);
   options.config.epr2 = BlankEprom(EpromType::k27C128);
+  // What CLI11 would word less plainly: a value given to a flag, none to an
+  // option at the end.
   for (std::size_t i = 0; i < args.size(); ++i) {
-    // Both "--name value" and "--name=value".
-    const std::string& word = args[i];
-    const std::size_t equals = word.find('=');
-    const std::string name = word.substr(0, equals);
+    const std::size_t equals = args[i].find('=');
+    const std::string name = args[i].substr(0, equals);
     const Option* option = Find(name);
-    if (option == nullptr) {
-      return {std::nullopt, "unknown option '" + word + "' (see --help)"};
+    if (option == nullptr) continue;
+    if (option->value.empty() && equals != std::string::npos) {
+      return {std::nullopt, name + " takes no value"};
     }
-    std::string value;
-    if (equals != std::string::npos) {
-      if (option->value.empty()) {
-        return {std::nullopt, name + " takes no value"};
-      }
-      value = word.substr(equals + 1);
-    } else if (!option->value.empty()) {
-      if (i + 1 == args.size()) {
-        return {std::nullopt, name + " needs a value: " + std::string(option->value)};
-      }
-      value = args[++i];
+    if (!option->value.empty() && equals == std::string::npos && i + 1 == args.size()) {
+      return {std::nullopt, name + " needs a value: " + std::string(option->value)};
     }
-    if (std::string error = option->apply(options, value, readFile); !error.empty()) {
-      return {std::nullopt, name + ": " + std::move(error)};
+    if (!option->value.empty() && equals == std::string::npos) ++i;  // the value
+  }
+  // CLI11 takes its words last first. An empty value after "=" ("--epr1=")
+  // it would read as none: it is given as a word of its own.
+  std::vector<std::string> words;
+  for (auto word = args.rbegin(); word != args.rend(); ++word) {
+    if (word->starts_with("--") && word->ends_with('=')) {
+      words.emplace_back();
+      words.push_back(word->substr(0, word->size() - 1));
+    } else {
+      words.push_back(*word);
     }
+  }
+  const std::unique_ptr<CLI::App> app = CommandLine(options, readFile);
+  try {
+    app->parse(words);
+  } catch (const CLI::ParseError& error) {
+    return {std::nullopt, error.what()};
+  }
+  if (const std::vector<std::string> extra = app->remaining(); !extra.empty()) {
+    return {std::nullopt, "unknown option '" + extra.front() + "' (see --help)"};
   }
   return {options, {}};
 }
 
 std::string BoardOptionsHelp() {
-  std::string text =
-      "usage: zevboard [OPTION]...\n"
-      "A simulated programmer board on a pseudo-terminal. It prints the link path and the\n"
-      "terminal path, one line each, and runs until interrupted (SIGINT, SIGTERM, SIGHUP).\n\n";
-  for (const Option& option : kOptions) {
-    std::string left = "  " + std::string(option.name);
-    if (!option.value.empty()) {
-      left += " " + std::string(option.value);
-    }
-    left.resize(std::max<std::size_t>(left.size() + 2, 36), ' ');
-    text += left + std::string(option.help) + "\n";
-  }
-  return text;
+  BoardOptions unused;
+  return CommandLine(unused, [](const std::string&) { return std::nullopt; })->help();
 }
 
 }  // namespace zev::sim

@@ -1,6 +1,7 @@
-// zevboard's command line: the words after the program name become a board
-// configuration and the path of the link to the pseudo-terminal. Pure: the
-// files named by the options are read through the reader handed in.
+// zevboard's command line, read with CLI11: the words after the program name
+// become a board configuration, the path of the link to the pseudo-terminal
+// and the adapter's latency. Pure: the files named by the options are read
+// through the reader handed in.
 #pragma once
 
 #include <functional>
@@ -17,7 +18,11 @@ struct BoardOptions {
   // A demo board: a 130 with a patterned 27C128 in EPR1, a blank 27C128 in
   // EPR2 and a blank MACH, unless the options say otherwise.
   BoardConfig config;
+  // The USB adapter's latency timer: the board's bytes reach the host at
+  // its ticks; 0: as soon as they are out.
+  Micros latency = 0;
   bool help = false;
+  bool version = false;
 };
 
 // The whole contents of a file, or nullopt when it cannot be read.

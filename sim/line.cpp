@@ -30,4 +30,16 @@ LineSlot PacedLine::Next(Micros ready) {
   return slot;
 }
 
+Micros LastTick(Micros now, Micros tick) {
+  if (tick <= 0) {
+    return now;
+  }
+  return now - (now % tick + tick) % tick;
+}
+
+Micros DeliveryTick(Micros at, Micros tick) {
+  const Micros last = LastTick(at, tick);
+  return last == at ? at : last + tick;
+}
+
 }  // namespace zev::sim

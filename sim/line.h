@@ -30,4 +30,10 @@ class PacedLine {
   std::int64_t count_ = 0;  // characters in that run so far
 };
 
+// A USB-serial adapter's latency timer, which hands what it has received to
+// the host at each tick of `tick` (0: at once): the last tick by `now`, up
+// to which bytes are delivered, and the tick that delivers a byte out at `at`.
+Micros LastTick(Micros now, Micros tick);
+Micros DeliveryTick(Micros at, Micros tick);
+
 }  // namespace zev::sim

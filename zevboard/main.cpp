@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
     std::cout << zev::sim::BoardOptionsHelp();
     return 0;
   }
+  if (options.version) {
+    std::cout << "zevboard " ZEV_VERSION "\n";
+    return 0;
+  }
   try {
     // Blocked before anything exists, so a stop signal always finds the link
     // in place and removes it on the way out.
@@ -53,7 +57,7 @@ int main(int argc, char** argv) {
     const zev::board::TerminalLink link(options.linkPath, terminal.SlavePath());
     std::cout << options.linkPath << "\n" << terminal.SlavePath() << std::endl;
     zev::sim::Board board(options.config);
-    zev::board::Serve(board, terminal, stop);
+    zev::board::Serve(board, terminal, stop, options.latency);
   } catch (const std::exception& failure) {
     std::cerr << "zevboard: " << failure.what() << "\n";
     return kExitFailure;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/posix_clock.h"
+#include "sim/line.h"
 
 namespace zev::board {
 
@@ -76,19 +77,20 @@ UniqueFd StopSignals() {
   return fd;
 }
 
-void Serve(sim::Board& board, const PseudoTerminal& terminal, const UniqueFd& stop) {
+void Serve(sim::Board& board, const PseudoTerminal& terminal, const UniqueFd& stop,
+           Micros latency) {
   const int master = terminal.Master();
   std::string pending;
   for (;;) {
-    pending += board.TakeDue(MonotonicNow());
+    pending += board.TakeDue(sim::LastTick(MonotonicNow(), latency));
     Flush(master, pending);
 
-    // Sleep until the next byte is due, or for ever when nothing is queued
-    // (a full terminal wakes us through POLLOUT instead).
+    // Sleep until the tick that hands over the next byte, or for ever when
+    // nothing is queued (a full terminal wakes us through POLLOUT instead).
     timespec timeout{};
     const timespec* wait = nullptr;
     if (const auto due = board.NextOutputDue(); due && pending.empty()) {
-      const Micros left = std::max<Micros>(*due - MonotonicNow(), 0);
+      const Micros left = std::max<Micros>(sim::DeliveryTick(*due, latency) - MonotonicNow(), 0);
       timeout.tv_sec = static_cast<time_t>(left / kMicrosPerSecond);
       timeout.tv_nsec = static_cast<long>(left % kMicrosPerSecond * 1000);
       wait = &timeout;

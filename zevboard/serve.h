@@ -11,8 +11,9 @@ namespace zev::board {
 // Blocks SIGINT, SIGTERM and SIGHUP and returns a descriptor that reports them.
 UniqueFd StopSignals();
 
-// Runs until the stop descriptor becomes readable. Throws std::runtime_error
-// when the terminal fails.
-void Serve(sim::Board& board, const PseudoTerminal& terminal, const UniqueFd& stop);
+// Runs until the stop descriptor becomes readable, handing the board's bytes
+// to the terminal at ticks of `latency` (0: as soon as they are out). Throws
+// std::runtime_error when the terminal fails.
+void Serve(sim::Board& board, const PseudoTerminal& terminal, const UniqueFd& stop, Micros latency);
 
 }  // namespace zev::board

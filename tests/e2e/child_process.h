@@ -1,9 +1,11 @@
-// Process plumbing shared by the session's parts: waiting for a child with
-// a time-out, stopping it, argument vectors. Children only, by their pid.
+// Process plumbing shared by the session's parts: starting a child with only
+// its standard streams, waiting for it with a time-out, stopping it, argument
+// vectors. Children only, by their pid.
 #pragma once
 
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,5 +63,36 @@ inline std::vector<char*> Pointers(std::vector<std::string>& words) {
   pointers.push_back(nullptr);
   return pointers;
 }
+
+// The file actions of a child that keeps descriptors 0 to 2 only. Sessions
+// start from parallel threads, and a pseudo-terminal or pipe end held by
+// another session's child would keep that session's far end open: its end
+// would never be seen.
+class SpawnActions {
+ public:
+  SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+
+  // For the caller's own actions (dup2, open, chdir), added before Spawn.
+  posix_spawn_file_actions_t* Get() { return &actions_; }
+
+  // Starts `path`; its pid, or a thrown failure naming `what`.
+  pid_t Spawn(const std::string& path, std::vector<char*>& argv, char** envp,
+              const std::string& what) {
+    posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, path.c_str(), &actions_, nullptr, argv.data(), envp);
+    if (error != 0) {
+      errno = error;
+      Fail("cannot start " + what);
+    }
+    return pid;
+  }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
 
 }  // namespace zev::e2e::child

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -118,19 +117,11 @@ void Ser2net::Start(const std::string& tty) {
   std::vector<std::string> words = {program,         "-n", "-c",
                                     config.string(), "-P", (dir_ / "ser2net.pid").string()};
   std::vector<char*> argv = child::Pointers(words);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+  child::SpawnActions actions;
+  posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, log.c_str(),
                                    O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    errno = error;
-    child::Fail("cannot start ser2net (" + program + ")");
-  }
-  pid_ = pid;
+  posix_spawn_file_actions_adddup2(actions.Get(), STDOUT_FILENO, STDERR_FILENO);
+  pid_ = actions.Spawn(program, argv, environ, "ser2net (" + program + ")");
   pidFd_.Reset(child::OpenPidFd(pid_));
 
   const auto deadline = child::Clock::now() + kPatience;

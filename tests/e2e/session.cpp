@@ -147,7 +147,8 @@ Console::Console(const fs::path& dir, const std::string& serialDevice,
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 
-  std::vector<std::string> words = {ZEVPROG_PATH};
+  const std::string program = setup.program.value_or(ZEVPROG_PATH);
+  std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv = child::Pointers(words);
   std::vector<std::string> envWords = ConsoleEnvironment(serialDevice, setup.term);
@@ -173,7 +174,10 @@ Console::Console(const fs::path& dir, const std::string& serialDevice,
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       ::_exit(125);
     }
-    if (::chdir(cwd.c_str()) == 0) ::execve(ZEVPROG_PATH, argv.data(), envp.data());
+    // Only the terminal: forkpty's descriptors of other sessions started
+    // meanwhile in other threads have no close-on-exec.
+    ::closefrom(STDERR_FILENO + 1);
+    if (::chdir(cwd.c_str()) == 0) ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   pid_ = pid;
@@ -356,8 +360,9 @@ std::string Console::TerminalLeftUnrestored() const {
 
 // ---------------------------------------------------------------- Session
 
-Session::Session(const std::vector<std::string>& boardOptions, const std::vector<std::string>& args)
-    : console(dir.Path(), StartBoard(boardOptions), args) {}
+Session::Session(const std::vector<std::string>& boardOptions, const std::vector<std::string>& args,
+                 const ConsoleSetup& setup)
+    : console(dir.Path(), StartBoard(boardOptions), args, setup) {}
 
 Session::Session(NoBoard, const std::vector<std::string>& args)
     : console(dir.Path(), OpenLine(), args) {}

@@ -143,6 +143,7 @@ struct ConsoleSetup {
   // Run as user and group nobody (65534), for the checks that root would
   // pass anyway; only a caller that is root can ask for it.
   bool asNobody = false;
+  std::optional<std::string> program{};  // another build's zevprog; nullopt: this build's
 };
 
 // build/zevprog under forkpty in an 80 x 25 window: the working directory
@@ -222,7 +223,7 @@ class Session {
  public:
   // zevboard with `boardOptions`, zevprog with `args`.
   explicit Session(const std::vector<std::string>& boardOptions = {},
-                   const std::vector<std::string>& args = {});
+                   const std::vector<std::string>& args = {}, const ConsoleSetup& setup = {});
   explicit Session(NoBoard, const std::vector<std::string>& args = {});
 
   TempDir dir;

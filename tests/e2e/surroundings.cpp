@@ -1,7 +1,6 @@
 // The surroundings of a console run: its temporary directory, the board
 // process behind its serial line, or a line with no board.
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 
 #include <array>
@@ -63,17 +62,9 @@ BoardProcess::BoardProcess(const fs::path& dir, const std::vector<std::string>& 
   words.insert(words.end(), options.begin(), options.end());
   std::vector<char*> argv = child::Pointers(words);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, write.Get(), STDOUT_FILENO);
-  pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, ZEVBOARD_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    errno = error;
-    child::Fail("cannot start " ZEVBOARD_PATH);
-  }
-  pid_ = pid;
+  child::SpawnActions actions;
+  posix_spawn_file_actions_adddup2(actions.Get(), write.Get(), STDOUT_FILENO);
+  pid_ = actions.Spawn(ZEVBOARD_PATH, argv, environ, ZEVBOARD_PATH);
   pidFd_.Reset(child::OpenPidFd(pid_));
   write.Reset();
 

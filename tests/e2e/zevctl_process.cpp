@@ -1,7 +1,6 @@
 #include "tests/e2e/zevctl_process.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 
@@ -57,7 +56,8 @@ CtlProcess::CtlProcess(const fs::path& dir, const std::vector<std::string>& args
     errWrite = std::move(write);
   }
 
-  std::vector<std::string> words = {ZEVCTL_PATH};
+  const std::string program = setup.program.value_or(ZEVCTL_PATH);
+  std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv = child::Pointers(words);
   std::vector<std::string> env;
@@ -65,25 +65,17 @@ CtlProcess::CtlProcess(const fs::path& dir, const std::vector<std::string>& args
   for (const auto& [name, value] : setup.environment) env.push_back(name + "=" + value);
   std::vector<char*> envp = child::Pointers(env);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, inRead.Get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
+  child::SpawnActions actions;
+  posix_spawn_file_actions_adddup2(actions.Get(), inRead.Get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(actions.Get(), outWrite.Get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(actions.Get(), errWrite.Get(), STDERR_FILENO);
   if (!setup.outputFile.empty()) {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, setup.outputFile.c_str(), O_WRONLY,
-                                     0);
+    posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, setup.outputFile.c_str(),
+                                     O_WRONLY, 0);
   }
-  for (const int fd : setup.closed) posix_spawn_file_actions_addclose(&actions, fd);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, ZEVCTL_PATH, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    errno = error;
-    child::Fail("cannot start " ZEVCTL_PATH);
-  }
-  pid_ = pid;
+  for (const int fd : setup.closed) posix_spawn_file_actions_addclose(actions.Get(), fd);
+  posix_spawn_file_actions_addchdir_np(actions.Get(), dir.c_str());
+  pid_ = actions.Spawn(program, argv, envp.data(), program);
   pidFd_.Reset(child::OpenPidFd(pid_));
   out_ = std::move(outRead);
   err_ = std::move(errRead);

@@ -22,6 +22,7 @@ struct CtlSetup {
   std::vector<int> closed{};     // standard descriptors it starts without
   std::string outputFile{};      // standard output on this file instead of a pipe
   std::vector<std::pair<std::string, std::string>> environment{};  // added to the caller's
+  std::optional<std::string> program{};  // another build's zevctl; nullopt: this build's
 };
 
 struct CtlResult {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks a udev rules file where the installed udevadm cannot (udev before 253
 # has no "udevadm verify"): the syntax of every line, the file's place before
-# 73-seat-late.rules, and that each bench adapter's driver gets uaccess and the
-# ModemManager ignore mark on tty devices only.
+# 73-seat-late.rules, that each bench adapter's driver gets uaccess and the
+# ModemManager ignore mark on tty devices only, and that FTDI adapters get a
+# latency timer of 1 ms on their USB-serial port.
 #   udev_rule_check.sh RULES_FILE
 set -uo pipefail
 rules=$1
@@ -21,11 +22,12 @@ else
 fi
 
 match_keys=" ACTION SUBSYSTEM SUBSYSTEMS KERNEL KERNELS DRIVER DRIVERS ATTRS ENV TAG "
-assign_keys=" TAG ENV GOTO LABEL MODE GROUP OWNER SYMLINK "
+assign_keys=" TAG ENV GOTO LABEL MODE GROUP OWNER SYMLINK ATTR "
 token_re='^[[:space:]]*([A-Z_]+)(\{[A-Za-z0-9_]+\})?[[:space:]]*(==|!=|\+=|-=|:=|=)[[:space:]]*"([^"]*)"[[:space:]]*(,|$)'
 
 declare -A labels=() gotos=() covered=()
 guard=""
+latency=""
 lineno=0
 while IFS= read -r line || [ -n "$line" ]; do
   lineno=$((lineno + 1))
@@ -57,6 +59,13 @@ while IFS= read -r line || [ -n "$line" ]; do
     gotos[${pairs[GOTO=]}]=$lineno
     [ "${pairs[SUBSYSTEM!=]:-}" = "tty" ] && guard=${pairs[GOTO=]}
   }
+  if [ -n "${pairs[ATTR{latency_timer}=]:-}" ]; then
+    [ -z "$guard" ] || fail "line $lineno: after the tty-only guard, never reaches usb-serial"
+    [ "${pairs[SUBSYSTEM==]:-}" = "usb-serial" ] || fail "line $lineno: latency_timer not on usb-serial"
+    [ "${pairs[DRIVER==]:-}" = "ftdi_sio" ] || fail "line $lineno: latency_timer not for ftdi_sio"
+    [ "${pairs[ATTR{latency_timer}=]}" = "1" ] || fail "line $lineno: latency_timer is not 1"
+    latency=$lineno
+  fi
   driver=${pairs[DRIVERS==]:-}
   if [ -n "$driver" ]; then
     [ -n "$guard" ] || [ "${pairs[SUBSYSTEM==]:-}" = "tty" ] ||
@@ -77,4 +86,5 @@ done
 for d in ftdi_sio ch341 cp210x pl2303 cdc_acm; do
   [ -n "${covered[$d]:-}" ] || fail "no rule for the $d driver"
 done
+[ -n "$latency" ] || fail "no latency_timer rule for ftdi_sio"
 exit $failed

@@ -26,6 +26,10 @@ broken=(
   "60-zevprog.rules|/cdc_acm/s/==/=/"
   "60-zevprog.rules|/pl2303/s/\"1\"\$/\"1/"
   "60-zevprog.rules|/ftdi_sio/s/DRIVERS/DRIVERZ/"
+  "60-zevprog.rules|/latency_timer/d"
+  "60-zevprog.rules|/latency_timer/s/=\"1\"/=\"16\"/"
+  "60-zevprog.rules|/latency_timer/s/usb-serial/tty/"
+  "60-zevprog.rules|/latency_timer/{h;d};/^LABEL=/{x;G}"
   "80-zevprog.rules|"
 )
 for entry in "${broken[@]}"; do

@@ -125,6 +125,66 @@ TEST_F(SerialPortTest, EveryByteValuePassesUnchangedBothWays) {
   EXPECT_EQ(port->BytesWaiting(), 0u);
 }
 
+TEST_F(SerialPortTest, APseudoTerminalWithoutLowLatencyIsUsedAsItIs) {
+  auto port = OpenPort();
+  EXPECT_FALSE(port->LowLatencyActive()) << "a pseudo-terminal has no serial settings";
+  port->Write("S");
+  EXPECT_EQ(BoardReceives(1), "S");
+}
+
+// A clock the test moves by hand, so the times a wait is told are exact.
+class HandClock : public Clock {
+ public:
+  Micros Now() const override { return now; }
+  double SecondsSinceMidnight() const override { return 0; }
+  Micros now = 1000000;
+};
+
+// Takes in what the board sent until the ring holds `count` bytes, for up to
+// a second (the hand clock does not move meanwhile).
+bool PumpUntil(PosixSerialPort& port, std::size_t count) {
+  const auto start = std::chrono::steady_clock::now();
+  for (port.Pump(); port.BytesBuffered() < count; port.Pump()) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// At 9600 baud a character takes 11 / 9600 s, 1146 us rounded up: the rest
+// of an answer is due that long a character after the first came.
+TEST_F(SerialPortTest, TheRestOfAPacedAnswerIsDueAtTheLinesRate) {
+  HandClock hand;
+  PosixSerialPort port(slave, "COM2", hand, waiter, nullptr);
+  EXPECT_EQ(port.RestDue(4), std::nullopt) << "nothing has come: poll as usual";
+
+  BoardSends(port, "1");
+  ASSERT_TRUE(PumpUntil(port, 1));
+  const Micros first = hand.now;
+  struct Case {
+    std::size_t wanted;
+    std::optional<Micros> due;
+  };
+  const Case kCases[] = {
+      {1, std::nullopt},        // all there
+      {4, first + 3 * 1146},    // a checksum: three characters more
+      {100, first + 8 * 1146},  // a long answer: eight characters at a time
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.wanted);
+    EXPECT_EQ(port.RestDue(c.wanted), c.due);
+  }
+  hand.now = first + 3 * 1146;
+  EXPECT_EQ(port.RestDue(4), std::nullopt) << "once due, a late character wakes the poll";
+  EXPECT_EQ(port.Read(1), "1");
+
+  // A hundred characters at once: a line faster than the board's.
+  BoardSends(port, std::string(100, 'x'));
+  hand.now += kMicrosPerSecond;
+  ASSERT_TRUE(PumpUntil(port, 100));
+  EXPECT_EQ(port.RestDue(256), std::nullopt);
+}
+
 TEST_F(SerialPortTest, TheRingHoldsExactly32767UnreadBytes) {
   auto port = OpenPort();
   std::string data(kReceiveRingSize, '\0');

@@ -31,6 +31,30 @@ TEST(PacedLine, LongRunsDoNotDrift) {
   EXPECT_EQ(end, 11 * kMicrosPerSecond);  // 9600 characters: 11 s
 }
 
+// An adapter's timer of 16 ms hands bytes over at 0, 16000, 32000, ...
+TEST(LatencyTimer, BytesReachTheHostAtTheNextTick) {
+  struct Case {
+    Micros at;
+    Micros tick;
+    Micros last;      // the tick by `at`, up to which bytes are handed over
+    Micros delivery;  // the tick that hands over a byte out at `at`
+  };
+  const Case kCases[] = {
+      {0, 16000, 0, 0},
+      {1, 16000, 0, 16000},
+      {15999, 16000, 0, 16000},
+      {16000, 16000, 16000, 16000},
+      {40000, 16000, 32000, 48000},
+      {1146, 1000, 1000, 2000},
+      {1146, 0, 1146, 1146},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.at << " at ticks of " << c.tick);
+    EXPECT_EQ(LastTick(c.at, c.tick), c.last);
+    EXPECT_EQ(DeliveryTick(c.at, c.tick), c.delivery);
+  }
+}
+
 TEST(PacedLine, UnpacedPassesAtOnce) {
   PacedLine line(0);
   EXPECT_EQ(line.Next(5).end, 5);

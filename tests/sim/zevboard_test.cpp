@@ -73,8 +73,9 @@ Process Start(const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+  // Nothing else: a descriptor of another test's process kept open here
+  // would hide that process's end.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   std::vector<std::string> words = {ZEVBOARD_PATH};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -222,6 +223,11 @@ TEST_F(Zevboard, HelpAndBadOptions) {
   EXPECT_EQ(Wait(help), 0);
   EXPECT_NE(text.find("--link PATH"), std::string::npos);
   EXPECT_NE(text.find("--mach-out-of-range V"), std::string::npos);
+
+  Process version = Start({"--version"});
+  const std::string printed = ReadSome(version.out, 200);
+  EXPECT_EQ(Wait(version), 0);
+  EXPECT_EQ(printed, "zevboard " ZEV_VERSION "\n");
 
   Process bad = Start({"--model", "999"});
   const std::string error = ReadSome(bad.err, 200);
