@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "device/board_model.h"
 #include "engine/session.h"
-#include "engine/types.h"
 #include "platform/platform.h"
 #include "platform/serial_link.h"
 #include "platform/text_screen.h"
@@ -24,15 +24,14 @@ struct Program {
 
   // Once a board has identified itself as a 131, the run stays with its
   // variants of the MACH layouts and transfers.
-  engine::BoardModel boardModel = engine::BoardModel::k130;
+  BoardModel boardModel = BoardModel::k130;
   // The menu's PROTECTION MACH mark; only a 131 board offers it.
-  bool machProtection = false;
+  MachProtection machProtection = MachProtection::kClear;
   // What PressAnyKey leaves in force: the menu's colours or the operation's.
   ColourPair messageColours{};
   // The picker's last choice with Enter; emptied whenever it lists anew.
   std::string lastChosenFile;
 
-  bool IsBoard131() const { return boardModel == engine::BoardModel::k131; }
   TextScreen& screen() { return io.screen; }
 };
 

@@ -5,7 +5,7 @@
 
 namespace zev::engine {
 
-std::string ReadBack(Exchange& x, const MachImageTable& image, bool board131, bool every) {
+std::string ReadBack(Exchange& x, const MachImageTable& image, BoardModel model, bool every) {
   x.Notify({.kind = EventKind::kVerificationStarted});
   x.EchoedCommand(protocol::kRead);
   // The read-back goes the same way whatever protection was asked for.
@@ -24,7 +24,7 @@ std::string ReadBack(Exchange& x, const MachImageTable& image, bool board131, bo
   for (std::size_t q = 0; q < kMachCells; ++q) {
     x.Notify({.kind = EventKind::kVerifying, .number = static_cast<int>(q)});
     const auto read = static_cast<unsigned char>(x.ReadExact(1, Step::kVerification).front());
-    const unsigned expected = MachExpectedValue(image, board131, q);
+    const unsigned expected = MachExpectedValue(image, model, q);
     if (read != expected) {
       differences.push_back({q, expected, read});
       if (!every) Fail(mismatch());
@@ -39,7 +39,7 @@ std::string ReadBack(Exchange& x, const MachImageTable& image, bool board131, bo
   }
   x.Notify({.kind = EventKind::kReadBackDone});
   std::string checksum = x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
-  if (checksum != MachFinalChecksum(image, board131)) {
+  if (checksum != MachFinalChecksum(image, model)) {
     // Every value compared, yet the board summed something else: the device
     // cannot be trusted.
     Fail({.kind = FailureKind::kFinalChecksumDiffers,
@@ -53,7 +53,7 @@ Result<MachVerification> VerifyMach(Session& session, const MachImageTable& imag
                                     FrontEnd& frontEnd) {
   Exchange x(session, frontEnd);
   return Run<MachVerification>([&]() -> Result<MachVerification> {
-    return MachVerification{ReadBack(x, image, model == BoardModel::k131, true)};
+    return MachVerification{ReadBack(x, image, model, true)};
   });
 }
 

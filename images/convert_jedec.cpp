@@ -72,7 +72,7 @@ void ConvertJedec(Program& p) {
   AnalyseFuses(FuseLinesOf(text), cells);
   // A wrong or damaged file would otherwise reach a device with nothing said:
   // the read-back verification only proves that the device holds the image.
-  if (const auto checks = CheckJedec(text, p.IsBoard131()); !AllChecksPassed(checks)) {
+  if (const auto checks = CheckJedec(text, p.boardModel); !AllChecksPassed(checks)) {
     if (!ConfirmDespiteFailedChecks(p, checks)) return;
     // The warning took the work area: the conversion's screen as it stood.
     ShowConversionTexts(p, imageName);
@@ -80,9 +80,9 @@ void ConvertJedec(Program& p) {
   }
 
   ShowCentred(p, layout::kMessageRow, text::kStageSaving);
-  image->Write(ConvertedMacFile(cells, p.IsBoard131(), p.machProtection));
+  image->Write(ConvertedMacFile(cells, p.boardModel, p.machProtection));
   image->Commit();
-  if (p.IsBoard131()) SuccessTune(p);
+  if (p.boardModel == BoardModel::k131) SuccessTune(p);
   HoldScreen(p, kSavedScreenTime);
 }
 

@@ -217,12 +217,14 @@ void ReadMach(Program& p, const std::string& name, std::unique_ptr<OutputFile> f
   ShowCentred(p, kAutonomousBeforeRow, text::kAutonomousFileBefore);
 
   // The board, not the device, decides the layout.
-  const bool board131 = p.IsBoard131();
+  const bool is131 = p.boardModel == BoardModel::k131;
   std::vector<std::uint16_t> cells(kMachCells);
-  for (std::size_t q = 0; q < kMachCells; ++q) cells[q] = MachReadCell(reading.values[q], board131);
+  for (std::size_t q = 0; q < kMachCells; ++q) {
+    cells[q] = MachReadCell(reading.values[q], p.boardModel);
+  }
   if (!KeepDespiteChecksum(p, reading.checksum, reading.dataChecksum)) return;
-  file->Write(board131 ? MacHeader131(p.machProtection) : std::string(kMacHeader130));
-  file->Write(board131 ? Build131Body(cells) : Build130Body(cells));
+  file->Write(is131 ? MacHeader131(p.machProtection) : std::string(kMacHeader130));
+  file->Write(is131 ? Build131Body(cells) : Build130Body(cells));
   file->Commit();
   PressAnyKey(p);
 }

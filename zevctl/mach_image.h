@@ -24,11 +24,10 @@ struct Conversion {
 
 // The JEDEC file as the console converts it: read up to the checksum behind
 // its end of transmission, checked, converted for the model.
-Conversion ConvertJedecFile(std::string_view file, engine::BoardModel model, bool protect);
+Conversion ConvertJedecFile(std::string_view file, BoardModel model, MachProtection protection);
 
 // The checks alone; without a model the device is not compared.
-std::vector<JedecCheck> CheckJedecFile(std::string_view file,
-                                       std::optional<engine::BoardModel> model);
+std::vector<JedecCheck> CheckJedecFile(std::string_view file, std::optional<BoardModel> model);
 
 // Throws Refused (a file error) naming the checks that failed, unless
 // `force`; a file for another device whatever `force` says.
@@ -42,12 +41,12 @@ struct MachImage {
 // The table a programming run or a verification takes. Throws Refused: a
 // .MAC of the other model (wrong board); a JEDEC file that fails a check,
 // unless `force` (a file error); any other format (a usage error).
-MachImage MachImageFor(std::string_view file, ImageFormat format, engine::BoardModel model,
-                       bool protect, bool force);
+MachImage MachImageFor(std::string_view file, ImageFormat format, BoardModel model,
+                       MachProtection protection, bool force);
 
 // The .MAC file of 4392 values read from a device, in the model's layout.
-std::string MacFileOfReading(const std::vector<std::uint8_t>& values, engine::BoardModel model,
-                             bool protect);
+std::string MacFileOfReading(const std::vector<std::uint8_t>& values, BoardModel model,
+                             MachProtection protection);
 
 // "fuse checksum: FAILED, file says 1234, computed 5678": "computed" for
 // sums, "expected" for what the device needs; within 80 columns.

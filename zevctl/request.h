@@ -29,12 +29,12 @@ struct Request {
   bool quiet = false;
   bool json = false;
   std::optional<std::string> log{};
-  std::optional<std::string> trace{};  // every byte each way, timed
-  std::optional<std::string> diff{};   // verify: every difference
+  std::optional<std::string> trace{};         // every byte each way, timed
+  std::optional<std::string> diff{};          // verify: every difference
   std::optional<std::string> operatorName{};  // --operator; the login name when absent
   bool force = false;
   bool protect = false;
-  std::optional<engine::BoardModel> model{};  // convert, check: no board needed
+  std::optional<BoardModel> model{};  // convert, check: no board needed
   // --base: the address of an Intel HEX or S-record file at the EPROM's first byte.
   std::optional<std::uint64_t> base{};
   std::string words{};  // the command as typed: "program mach"
