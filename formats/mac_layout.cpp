@@ -52,4 +52,12 @@ std::string Build131Body(std::span<const std::uint16_t> cells) {
   return body;
 }
 
+std::string MacFileOfReading(std::span<const std::uint8_t> values, BoardModel model,
+                             MachProtection protection) {
+  std::vector<std::uint16_t> cells(kMachCells);
+  for (std::size_t q = 0; q < kMachCells; ++q) cells[q] = MachReadCell(values[q], model);
+  if (model == BoardModel::k131) return MacHeader131(protection) + Build131Body(cells);
+  return std::string(kMacHeader130) + Build130Body(cells);
+}
+
 }  // namespace zev

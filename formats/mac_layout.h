@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "device/board_model.h"
 #include "device/mach_geometry.h"
@@ -44,5 +45,10 @@ std::uint16_t MachReadCell(int value, BoardModel model);
 // a row is P[r][j] * 16 + R[r][j]; 3792 bytes 0x00 behind.
 std::string Build130Body(std::span<const std::uint16_t> cells);
 std::string Build131Body(std::span<const std::uint16_t> cells);
+
+// The whole .MAC file of the 4392 values a reading took from the device, in
+// the board's layout; a 130 file is always flagged "N".
+std::string MacFileOfReading(std::span<const std::uint8_t> values, BoardModel model,
+                             MachProtection protection);
 
 }  // namespace zev

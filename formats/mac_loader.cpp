@@ -49,4 +49,10 @@ std::size_t LoadMacBody(InputFile& body, BoardModel model, MachImageTable& table
   return filled;
 }
 
+bool LoadMac(InputFile& file, BoardModel model, MachImageTable& table) {
+  if (!MacHeaderAccepted(file.Read(kMacHeaderLength), model)) return false;
+  LoadMacBody(file, model, table);
+  return true;
+}
+
 }  // namespace zev

@@ -27,4 +27,9 @@ bool MacHeaderAccepted(std::string_view header, BoardModel model);
 // (130) or 8132 (131). Returns the count of cells the file filled.
 std::size_t LoadMacBody(InputFile& body, BoardModel model, MachImageTable& table);
 
+// A whole .MAC file loaded for programming: the header checked against the
+// board's model, then the body into the table. False, with nothing loaded,
+// when the file is not an image for this board.
+bool LoadMac(InputFile& file, BoardModel model, MachImageTable& table);
+
 }  // namespace zev

@@ -216,15 +216,9 @@ void ReadMach(Program& p, const std::string& name, std::unique_ptr<OutputFile> f
   s.PrintLine(text::kAutonomousFileWhere);
   ShowCentred(p, kAutonomousBeforeRow, text::kAutonomousFileBefore);
 
-  // The board, not the device, decides the layout.
-  const bool is131 = p.boardModel == BoardModel::k131;
-  std::vector<std::uint16_t> cells(kMachCells);
-  for (std::size_t q = 0; q < kMachCells; ++q) {
-    cells[q] = MachReadCell(reading.values[q], p.boardModel);
-  }
   if (!KeepDespiteChecksum(p, reading.checksum, reading.dataChecksum)) return;
-  file->Write(is131 ? MacHeader131(p.machProtection) : std::string(kMacHeader130));
-  file->Write(is131 ? Build131Body(cells) : Build130Body(cells));
+  // The board, not the device, decides the layout.
+  file->Write(MacFileOfReading(reading.values, p.boardModel, p.machProtection));
   file->Commit();
   PressAnyKey(p);
 }

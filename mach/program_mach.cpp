@@ -37,14 +37,13 @@ constexpr int kChecksumColumn = 32;
 // False when the file is not an image for this board; nothing has been sent.
 bool LoadImage(Program& p, const std::string& name, MachImageTable& table) {
   const std::unique_ptr<InputFile> file = p.io.files.OpenRead(name);
-  if (!MacHeaderAccepted(file->Read(kMacHeaderLength), p.boardModel)) {
+  if (!LoadMac(*file, p.boardModel, table)) {
     p.screen().Clear();
     p.screen().SetColours(colours::kNotice);
     ShowCentred(p, layout::kMessageRow, text::kWrongFileVersion);
     PressAnyKey(p);
     return false;
   }
-  LoadMacBody(*file, p.boardModel, table);
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/read_device.h"
 #include "engine/verify_eprom.h"
 #include "engine/verify_mach.h"
+#include "formats/mac_layout.h"
 #include "platform/named_port.h"
 #include "platform/port_paths.h"
 #include "zevctl/differences.h"
@@ -231,7 +232,7 @@ void VerifyEprom(const Request& request, const Input& input, engine::Session& se
 
 void Convert(const Request& request, const Input& input, BoardModel model, OutputFile& output,
              Outcome& outcome) {
-  const Conversion conversion = ConvertJedecFile(input.bytes, model, ProtectionOf(request));
+  const JedecConversion conversion = ConvertJedecFile(input.bytes, model, ProtectionOf(request));
   outcome.jedecChecks = conversion.checks;
   RequirePassed(conversion.checks, request.force);
   outcome.outputSha256 = Save(output, conversion.mac);

@@ -13,18 +13,15 @@
 #include "device/mach_geometry.h"
 #include "engine/types.h"
 #include "formats/jedec_checks.h"
+#include "formats/jedec_conversion.h"
 #include "zevctl/request.h"
 
 namespace zev::ctl {
 
-struct Conversion {
-  std::string mac;  // the whole .MAC file
-  std::vector<JedecCheck> checks;
-};
-
 // The JEDEC file as the console converts it: read up to the checksum behind
 // its end of transmission, checked, converted for the model.
-Conversion ConvertJedecFile(std::string_view file, BoardModel model, MachProtection protection);
+JedecConversion ConvertJedecFile(std::string_view file, BoardModel model,
+                                 MachProtection protection);
 
 // The checks alone; without a model the device is not compared.
 std::vector<JedecCheck> CheckJedecFile(std::string_view file, std::optional<BoardModel> model);
@@ -43,10 +40,6 @@ struct MachImage {
 // unless `force` (a file error); any other format (a usage error).
 MachImage MachImageFor(std::string_view file, ImageFormat format, BoardModel model,
                        MachProtection protection, bool force);
-
-// The .MAC file of 4392 values read from a device, in the model's layout.
-std::string MacFileOfReading(const std::vector<std::uint8_t>& values, BoardModel model,
-                             MachProtection protection);
 
 // "fuse checksum: FAILED, file says 1234, computed 5678": "computed" for
 // sums, "expected" for what the device needs; within 80 columns.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/jedec.h"
+#include "formats/jedec_conversion.h"
 #include "formats/jedec_image.h"
 #include "tests/support/jedec_fixtures.h"
 #include "tests/support/string_file.h"
@@ -115,6 +116,36 @@ TEST_F(JedecFixture, MachFilesConvert) {
     }
     const std::size_t filled = f.model == BoardModel::k131 ? 4400 : 8792;
     EXPECT_EQ(image.substr(filled), std::string(image.size() - filled, '\xFF'));
+  }
+}
+
+// The pipeline both front ends run: the compiler's file for its own board
+// passes every check; for the other board only the device check fails, and
+// the file is still written in that board's layout with its protection flag.
+TEST_F(JedecFixture, TheConversionCarriesTheChecksForTheBoard) {
+  struct Case {
+    const char* file;
+    BoardModel model;
+    MachProtection protection;
+    std::size_t size;
+    const char* header;
+    bool devicePasses;
+  };
+  const Case kCases[] = {
+      {"M130.JED", BoardModel::k130, MachProtection::kClear, 16384, "ZEV130 N", true},
+      {"M131.JED", BoardModel::k131, MachProtection::kSet, 8192, "ZEV131 O", true},
+      {"M130.JED", BoardModel::k131, MachProtection::kClear, 8192, "ZEV131 N", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.header);
+    const JedecConversion conversion = ConvertJedec(Text(c.file), c.model, c.protection);
+    EXPECT_EQ(conversion.mac.size(), c.size);
+    EXPECT_EQ(conversion.mac.substr(0, kHeader), c.header);
+    ASSERT_EQ(conversion.checks.size(), 6u);
+    for (const JedecCheck& check : conversion.checks) {
+      const bool expected = check.kind != JedecCheckKind::kDevice || c.devicePasses;
+      EXPECT_EQ(check.passed, expected) << check.Name();
+    }
   }
 }
 

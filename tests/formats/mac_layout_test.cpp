@@ -90,5 +90,17 @@ TEST(Mac131Body, ValueFifteenAtAnEndOfTheRowShowsInBothNibbles) {
   EXPECT_EQ(body[4392], '\0');
 }
 
+TEST(MacFileOfReading, IsWrittenInTheBoardsLayout) {
+  const std::vector<std::uint8_t> zeros(4392, 0);
+  const std::string mac130 = MacFileOfReading(zeros, BoardModel::k130, MachProtection::kSet);
+  ASSERT_EQ(mac130.size(), 9008u);
+  EXPECT_EQ(mac130.substr(0, 10), std::string("ZEV130 N\xF0\x00", 10));
+  EXPECT_EQ(mac130.substr(8792), std::string(216, '\xFF'));
+  const std::string mac131 = MacFileOfReading(zeros, BoardModel::k131, MachProtection::kSet);
+  ASSERT_EQ(mac131.size(), 8192u);
+  EXPECT_EQ(mac131.substr(0, 8), "ZEV131 O");
+  EXPECT_EQ(mac131.substr(8), std::string(8184, '\x00'));
+}
+
 }  // namespace
 }  // namespace zev

@@ -65,6 +65,29 @@ TEST(MacHeader, OnlyTheBoardsSevenCharactersPass) {
   }
 }
 
+TEST(MacFile, LoadsOnlyForItsBoardAndLeavesTheTableAloneOtherwise) {
+  const std::string body = Body(100);
+  for (const BoardModel model : {BoardModel::k130, BoardModel::k131}) {
+    const bool is131 = model == BoardModel::k131;
+    SCOPED_TRACE(is131 ? "131 board" : "130 board");
+    MachImageTable table;
+    table.fill(kUntouched);
+    CountingFile own(std::string(is131 ? "ZEV131 O" : "ZEV130 N") + body);
+    ASSERT_TRUE(LoadMac(own, model, table));
+    EXPECT_EQ(table[0], static_cast<unsigned char>(body[0]));
+    EXPECT_EQ(table[99], static_cast<unsigned char>(body[99]));
+    EXPECT_EQ(table[100], 255);
+
+    table.fill(kUntouched);
+    CountingFile other(std::string(is131 ? "ZEV130 N" : "ZEV131 N") + body);
+    EXPECT_FALSE(LoadMac(other, model, table));
+    EXPECT_TRUE(
+        std::all_of(table.begin(), table.end(), [](std::uint16_t c) { return c == kUntouched; }));
+    // Only the header was read.
+    EXPECT_EQ(other.Taken(), 8u);
+  }
+}
+
 TEST(MacBody, FillsOneCellPerByteAndPadsWith255ToTheVariantsLastCell) {
   struct Case {
     const char* name;
