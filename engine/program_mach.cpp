@@ -85,7 +85,7 @@ int ProgramBlocks(Exchange& x, const MachImageTable& image, BoardModel model,
   AwaitErase(x);
   AwaitSwitch(x);
   // Whatever the board sends is its go-ahead.
-  if (!x.AwaitReply(Step::kGoAhead)) Fail(Interrupted(Step::kGoAhead));
+  x.AwaitReplyOrEnd(Step::kGoAhead);
   x.Notify({.kind = EventKind::kGoAhead});
   return SendBlocks(x, image, model);
 }
