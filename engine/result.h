@@ -71,6 +71,18 @@ struct Failure {
   std::vector<Difference> differences{};
 };
 
+// A verification's mismatch at `step`: its differences, not empty, in
+// address order.
+inline Failure VerificationMismatch(Step step, std::vector<Difference> differences) {
+  const Difference first = differences.front();
+  return {.kind = FailureKind::kVerificationMismatch,
+          .step = step,
+          .cell = first.address,
+          .expected = first.expected,
+          .read = first.read,
+          .differences = std::move(differences)};
+}
+
 struct Done {};
 
 template <typename T>

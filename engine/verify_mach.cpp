@@ -12,22 +12,13 @@ std::string ReadBack(Exchange& x, const MachImageTable& image, BoardModel model,
   x.EchoedCommand(protocol::kDeviceMach);
   x.Notify({.kind = EventKind::kReadBackStarted});
   std::vector<Difference> differences;
-  const auto mismatch = [&differences] {
-    const Difference first = differences.front();
-    return Failure{.kind = FailureKind::kVerificationMismatch,
-                   .step = Step::kVerification,
-                   .cell = first.address,
-                   .expected = first.expected,
-                   .read = first.read,
-                   .differences = std::move(differences)};
-  };
   for (std::size_t q = 0; q < kMachCells; ++q) {
     x.Notify({.kind = EventKind::kVerifying, .number = static_cast<int>(q)});
     const auto read = static_cast<unsigned char>(x.ReadExact(1, Step::kVerification).front());
     const unsigned expected = MachExpectedValue(image, model, q);
     if (read != expected) {
       differences.push_back({q, expected, read});
-      if (!every) Fail(mismatch());
+      if (!every) Fail(VerificationMismatch(Step::kVerification, std::move(differences)));
     }
     if (x.StopRequested()) Fail(Interrupted(Step::kVerification));
   }
@@ -35,7 +26,7 @@ std::string ReadBack(Exchange& x, const MachImageTable& image, BoardModel model,
     // The board's sum of values that differ says nothing more; taken, so
     // that the board ends its run idle.
     x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
-    Fail(mismatch());
+    Fail(VerificationMismatch(Step::kVerification, std::move(differences)));
   }
   x.Notify({.kind = EventKind::kReadBackDone});
   std::string checksum = x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
