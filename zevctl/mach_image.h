@@ -1,17 +1,16 @@
-// The MACH images zevctl programs, verifies and writes, the console's way:
-// a .MAC file loaded for the board's model, a JEDEC file checked and
-// converted in memory, and the .MAC file of a device read back.
+// The MACH images zevctl programs, verifies and writes, through the same
+// formats/ steps as the console: a .MAC file loaded for the board's model, a
+// JEDEC file checked and converted in memory; and what a refusal says.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "device/board_model.h"
 #include "device/mach_geometry.h"
-#include "engine/types.h"
 #include "formats/jedec_checks.h"
 #include "formats/jedec_conversion.h"
 #include "zevctl/request.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/types.h"
+#include "device/board_model.h"
 #include "platform/serial_ports.h"
 #include "platform/time.h"
 

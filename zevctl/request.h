@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device/board_model.h"
 #include "engine/types.h"
 #include "platform/time.h"
 
