@@ -24,9 +24,9 @@ class IdentifyScreens : public ConsoleFrontEnd {
     } else if (event.kind == engine::EventKind::kIdentified) {
       std::string shown(event.bytes);
       // Only the variant flag remembers the difference, for the rest of the run.
-      if (event.model == engine::BoardModel::k131) {
+      if (event.model == BoardModel::k131) {
         shown = text::kIdentityShownFor131;
-        p_.boardModel = engine::BoardModel::k131;
+        p_.boardModel = BoardModel::k131;
       }
       TextScreen& s = p_.screen();
       s.SetColours(colours::kIdentity);

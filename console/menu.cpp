@@ -53,7 +53,7 @@ void WriteMark(Program& p) {
   TextScreen& s = p.screen();
   s.SetColours(colours::kProtectionMark);
   s.Locate(layout::kProtectionRow, layout::kProtectionMarkColumn);
-  s.Print(p.machProtection ? text::kProtectionSet : text::kProtectionClear);
+  s.Print(p.machProtection == MachProtection::kSet ? text::kProtectionSet : text::kProtectionClear);
   s.SetColours(colours::kBright);
 }
 
@@ -65,8 +65,9 @@ void Quit(Program& p, const Operations&) {
 
 // Only a 131 board can protect a MACH; on a 130 the key does nothing.
 void ToggleProtection(Program& p, const Operations&) {
-  if (!p.IsBoard131()) return;
-  p.machProtection = !p.machProtection;
+  if (p.boardModel != BoardModel::k131) return;
+  p.machProtection =
+      p.machProtection == MachProtection::kSet ? MachProtection::kClear : MachProtection::kSet;
   WriteMark(p);
 }
 
@@ -158,10 +159,11 @@ void DrawMenu(Program& p) {
   }
   s.Locate(row, kMenuColumn);
   s.PrintLine(std::string(text::kMenuBottomLeft) + rule + std::string(text::kMenuBottomRight));
-  if (!p.IsBoard131()) return;
+  if (p.boardModel != BoardModel::k131) return;
   s.SetColours(colours::kProtectionLine);
   s.Locate(layout::kProtectionRow, kMenuColumn);
-  s.Print(p.machProtection ? text::kProtectionSetLead : text::kProtectionClearLead);
+  s.Print(p.machProtection == MachProtection::kSet ? text::kProtectionSetLead
+                                                   : text::kProtectionClearLead);
   s.SetColours(colours::kProtectionMark);
   s.Print(text::kProtectionHot);
   s.SetColours(colours::kProtectionLine);

@@ -3,8 +3,8 @@
 // it.
 #pragma once
 
+#include "device/board_model.h"
 #include "engine/session.h"
-#include "engine/types.h"
 #include "platform/platform.h"
 #include "platform/serial_link.h"
 #include "platform/text_screen.h"
@@ -22,13 +22,12 @@ struct Program {
 
   // Once a board has identified itself as a 131, the run stays with its
   // variants of the MACH layouts and transfers.
-  engine::BoardModel boardModel = engine::BoardModel::k130;
+  BoardModel boardModel = BoardModel::k130;
   // The menu's PROTECTION MACH mark; only a 131 board offers it.
-  bool machProtection = false;
+  MachProtection machProtection = MachProtection::kClear;
   // What PressAnyKey leaves in force: the menu's colours or the operation's.
   ColourPair messageColours{};
 
-  bool IsBoard131() const { return boardModel == engine::BoardModel::k131; }
   TextScreen& screen() { return io.screen; }
 };
 

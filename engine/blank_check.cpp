@@ -19,12 +19,6 @@ char DeviceCommand(Device target) {
   return protocol::kDeviceMach;
 }
 
-char AwaitedReply(Exchange& x) {
-  const std::optional<char> reply = x.AwaitReply(Step::kReply);
-  if (!reply) Fail(Interrupted(Step::kReply));
-  return *reply;
-}
-
 }  // namespace
 
 Result<BlankDevice> CheckBlank(Session& session, Device target, FrontEnd& frontEnd) {
@@ -34,13 +28,13 @@ Result<BlankDevice> CheckBlank(Session& session, Device target, FrontEnd& frontE
     x.EchoedCommand(DeviceCommand(target));
     BlankDevice device;
     if (target != Device::kMach) {
-      const char type = AwaitedReply(x);
+      const char type = x.AwaitReplyOrEnd(Step::kReply);
       if (type == protocol::kWrongSwitch) Fail({.kind = FailureKind::kWrongSwitch});
       // An unknown type character still leaves the board's verdict to come.
       device.type = FindEpromType(type);
       x.Notify({.kind = EventKind::kEpromType, .type = device.type});
     }
-    const char verdict = AwaitedReply(x);
+    const char verdict = x.AwaitReplyOrEnd(Step::kReply);
     if (verdict == protocol::kYes) return device;
     if (verdict == protocol::kWrongSwitch && target == Device::kMach) {
       Fail({.kind = FailureKind::kWrongSwitch});

@@ -11,9 +11,7 @@ Result<Done> EraseMach(Session& session, FrontEnd& frontEnd) {
     for (int attempt = 1; attempt <= kEraseAttempts; ++attempt) {
       // The acknowledgement's value carries nothing; only its arrival counts.
       x.Command(protocol::kErase);
-      const std::optional<char> result = x.AwaitReply(Step::kReply);
-      if (!result) Fail(Interrupted(Step::kReply));
-      if (*result == protocol::kYes) return Done{};
+      if (x.AwaitReplyOrEnd(Step::kReply) == protocol::kYes) return Done{};
       x.Notify({.kind = EventKind::kEraseAttemptFailed, .number = attempt});
     }
     Fail({.kind = FailureKind::kNotErased});

@@ -101,18 +101,21 @@ std::optional<char> Exchange::AwaitReply(Step step) {
   }
 }
 
+char Exchange::AwaitReplyOrEnd(Step step, char command) {
+  const std::optional<char> reply = AwaitReply(step);
+  if (!reply) Fail(Interrupted(step, command));
+  return *reply;
+}
+
 char Exchange::Command(char command) {
   Send(command);
-  std::optional<char> answer;
   try {
-    answer = AwaitReply(Step::kCommand);
+    return AwaitReplyOrEnd(Step::kCommand, command);
   } catch (Abandoned& abandoned) {
     // A silent board is reported with the command it left unanswered.
     if (abandoned.failure.kind == FailureKind::kNoReply) abandoned.failure.command = command;
     throw;
   }
-  if (!answer) Fail(Interrupted(Step::kCommand, command));
-  return *answer;
 }
 
 void Exchange::EchoedCommand(char command) {

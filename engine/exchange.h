@@ -68,6 +68,9 @@ class Exchange {
   // One reply character; nothing when the operator ended the wait. A reply
   // already waiting wins over a key.
   std::optional<char> AwaitReply(Step step);
+  // One reply character; a key ends the operation (interrupted at `step`,
+  // and at `command` when the reply answers one).
+  char AwaitReplyOrEnd(Step step, char command = 0);
   // Sends the command and returns the board's one-character answer; a key
   // ends the operation (interrupted at this command).
   char Command(char command);

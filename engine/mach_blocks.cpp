@@ -12,22 +12,25 @@ static_assert(kCellsPerBlock130 * (kMachRows + 1) <= kMachImageCapacity,
 
 // Cells hold one file byte each; the low byte is what goes on the line, so
 // the sum always matches what the board receives.
-char ValueSent(std::uint16_t cell, bool board131) {
-  return static_cast<char>(board131 ? (cell >> 4) & 0x0F : cell & 0xFF);
+char ValueSent(std::uint16_t cell, BoardModel model) {
+  return static_cast<char>(model == BoardModel::k131 ? (cell >> 4) & 0x0F : cell & 0xFF);
 }
 
 }  // namespace
 
-int MachBlockLimit(bool board131) { return board131 ? kMachRows : kMachRows + 1; }
+int MachBlockLimit(BoardModel model) {
+  return model == BoardModel::k131 ? kMachRows : kMachRows + 1;
+}
 
-MachBlock MachBlockAt(const MachImageTable& table, bool board131, int blockNumber) {
+MachBlock MachBlockAt(const MachImageTable& table, BoardModel model, int blockNumber) {
   const auto index = static_cast<std::size_t>(blockNumber - 1);
-  const std::size_t first = board131 ? kMachBlockValues * index : kCellsPerBlock130 * index;
-  const std::size_t step = board131 ? 1 : 2;
+  const std::size_t first =
+      model == BoardModel::k131 ? kMachBlockValues * index : kCellsPerBlock130 * index;
+  const std::size_t step = model == BoardModel::k131 ? 1 : 2;
   MachBlock block;
   unsigned long sum = 0;
   for (std::size_t i = 0; i < kMachBlockValues; ++i) {
-    const char value = ValueSent(table[first + step * i], board131);
+    const char value = ValueSent(table[first + step * i], model);
     block.bytes += value;
     sum += static_cast<unsigned char>(value);
   }
@@ -35,13 +38,13 @@ MachBlock MachBlockAt(const MachImageTable& table, bool board131, int blockNumbe
   return block;
 }
 
-unsigned MachExpectedValue(const MachImageTable& table, bool board131, std::size_t q) {
-  return board131 ? table[q] & 0x0Fu : table[2 * q + 1];
+unsigned MachExpectedValue(const MachImageTable& table, BoardModel model, std::size_t q) {
+  return model == BoardModel::k131 ? table[q] & 0x0Fu : table[2 * q + 1];
 }
 
-std::string MachFinalChecksum(const MachImageTable& table, bool board131) {
+std::string MachFinalChecksum(const MachImageTable& table, BoardModel model) {
   unsigned long sum = 0;
-  for (std::size_t q = 0; q < kMachCells; ++q) sum += MachExpectedValue(table, board131, q);
+  for (std::size_t q = 0; q < kMachCells; ++q) sum += MachExpectedValue(table, model, q);
   return ChecksumText(sum);
 }
 

@@ -45,9 +45,12 @@ Epr2Programming ProgramBlocks(Exchange& x, std::string_view image, Oversize over
   if (programming.type == nullptr) {
     // No block count to program; what the board still sends is discarded
     // on the way back to the menu.
+    // While programming, the board gives its wrong-switch word for a
+    // switch in a wrong position and for an empty socket alike.
     Fail({.kind = FailureKind::kUnknownEpromType,
           .step = Step::kReply,
-          .received = {typeCharacter}});
+          .received = {typeCharacter},
+          .wrongSwitch = typeCharacter == protocol::kWrongSwitch});
   }
   x.Notify({.kind = EventKind::kEpromType, .type = programming.type});
   if (x.ReadExact(1, Step::kReply).front() != protocol::kYes) {

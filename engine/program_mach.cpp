@@ -51,13 +51,13 @@ void AwaitSwitch(Exchange& x) {
   }
 }
 
-int SendBlocks(Exchange& x, const MachImageTable& image, bool board131) {
+int SendBlocks(Exchange& x, const MachImageTable& image, BoardModel model) {
   x.Notify({.kind = EventKind::kTransferStarted});
-  const int limit = MachBlockLimit(board131);
+  const int limit = MachBlockLimit(model);
   int block = 1;
   for (; block <= limit; ++block) {
     x.Notify({.kind = EventKind::kBlock, .number = block, .total = kMachRows});
-    const MachBlock values = MachBlockAt(image, board131, block);
+    const MachBlock values = MachBlockAt(image, model, block);
     x.SendCheckedBlock(values.bytes, values.checksum, block);
     const char reply = x.ReadExact(1, Step::kReply).front();
     if (reply == protocol::kYes) return block;
@@ -73,33 +73,34 @@ int SendBlocks(Exchange& x, const MachImageTable& image, bool board131) {
 
 // From the second command on: the board erases, awaits its switch, gives
 // its go-ahead and takes the blocks without a word more from the host.
-int ProgramBlocks(Exchange& x, const MachImageTable& image, bool board131, bool protect) {
-  if (board131) {
+int ProgramBlocks(Exchange& x, const MachImageTable& image, BoardModel model,
+                  MachProtection protection) {
+  if (model == BoardModel::k131) {
     // A 131 board answers the second command with whatever it likes.
-    x.Command(protect ? protocol::kProgramMachProtected : protocol::kProgramMach);
+    x.Command(protection == MachProtection::kSet ? protocol::kProgramMachProtected
+                                                 : protocol::kProgramMach);
   } else {
     x.EchoedCommand(protocol::kProgramMach);
   }
   AwaitErase(x);
   AwaitSwitch(x);
   // Whatever the board sends is its go-ahead.
-  if (!x.AwaitReply(Step::kGoAhead)) Fail(Interrupted(Step::kGoAhead));
+  x.AwaitReplyOrEnd(Step::kGoAhead);
   x.Notify({.kind = EventKind::kGoAhead});
-  return SendBlocks(x, image, board131);
+  return SendBlocks(x, image, model);
 }
 
 }  // namespace
 
 Result<MachProgramming> ProgramMach(Session& session, const MachImageTable& image, BoardModel model,
-                                    bool protect, FrontEnd& frontEnd) {
+                                    MachProtection protection, FrontEnd& frontEnd) {
   Exchange x(session, frontEnd);
-  const bool board131 = model == BoardModel::k131;
   return Run<MachProgramming>([&]() -> Result<MachProgramming> {
     x.EchoedCommand(protocol::kProgram);
     MachProgramming programming;
     // A stop lets the board end idle, if it reaches its blocks in time.
-    programming.blocks = x.HoldingStop([&] { return ProgramBlocks(x, image, board131, protect); });
-    programming.checksum = ReadBack(x, image, board131);
+    programming.blocks = x.HoldingStop([&] { return ProgramBlocks(x, image, model, protection); });
+    programming.checksum = ReadBack(x, image, model);
     return programming;
   });
 }

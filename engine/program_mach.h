@@ -32,6 +32,6 @@ struct MachProgramming {
 // reach its blocks (within the stop's grace) and ends the block in flight
 // with "N", as for the EPROM, before its ProgramExit goes on.
 Result<MachProgramming> ProgramMach(Session& session, const MachImageTable& image, BoardModel model,
-                                    bool protect, FrontEnd& frontEnd);
+                                    MachProtection protection, FrontEnd& frontEnd);
 
 }  // namespace zev::engine

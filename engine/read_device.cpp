@@ -25,13 +25,12 @@ Result<EpromReading> ReadEprom(Session& session, Socket socket, FrontEnd& frontE
   return Run<EpromReading>([&]() -> Result<EpromReading> {
     x.Command(protocol::kRead);
     x.Command(socket == Socket::kEpr2 ? protocol::kDeviceEpr2 : protocol::kDeviceEpr1);
-    const std::optional<char> type = x.AwaitReply(Step::kReply);
-    if (!type) Fail(Interrupted(Step::kReply));
-    if (*type == protocol::kWrongSwitch) Fail({.kind = FailureKind::kWrongSwitch});
+    const char type = x.AwaitReplyOrEnd(Step::kReply);
+    if (type == protocol::kWrongSwitch) Fail({.kind = FailureKind::kWrongSwitch});
     EpromReading reading;
-    reading.type = FindEpromType(*type);
+    reading.type = FindEpromType(type);
     if (reading.type == nullptr) {
-      Fail({.kind = FailureKind::kUnknownEpromType, .step = Step::kReply, .received = {*type}});
+      Fail({.kind = FailureKind::kUnknownEpromType, .step = Step::kReply, .received = {type}});
     }
     x.Notify({.kind = EventKind::kEpromType, .type = reading.type});
     const int blocks = reading.type->ReadBlocks();
@@ -61,9 +60,7 @@ Result<MachReading> ReadMach(Session& session, FrontEnd& frontEnd) {
     MachReading reading;
     reading.values.reserve(kMachCells);
     for (std::size_t q = 0; q < kMachCells; ++q) {
-      const std::optional<char> value = x.AwaitReply(Step::kData);
-      if (!value) Fail(Interrupted(Step::kData));
-      const auto n = static_cast<unsigned char>(*value);
+      const auto n = static_cast<unsigned char>(x.AwaitReplyOrEnd(Step::kData));
       // A device cell has four bits; anything more is a line or board fault.
       if (n > kMachErasedValue) {
         Fail({.kind = FailureKind::kValueOutOfRange, .step = Step::kData, .cell = q, .read = n});

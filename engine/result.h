@@ -17,7 +17,8 @@ enum class FailureKind {
   kNoReply,               // a wait's deadline passed; command: the one unanswered, if any
   kWrongEcho,             // command: what was sent; received: what came instead
   kWrongSwitch,           // the board's switches are in a wrong position
-  kUnknownEpromType,      // received: the type character
+  kUnknownEpromType,      // received: the type character; wrongSwitch: the board's word for
+                          // a wrong switch or an empty socket
   kNotBlank,              // address: where the board found the EPROM programmed
   kChecksumRefused,       // block: whose checksum did not match; received: the board's
   kBlockFailed,           // block: the board reported programming it failed
@@ -61,6 +62,7 @@ struct Failure {
   unsigned expected = 0;
   unsigned read = 0;
   bool endsProgram = false;  // interrupted at a wait whose key ends the program
+  bool wrongSwitch = false;  // an unknown type that says the switches or the socket are wrong
   ErrorNumber error = ErrorNumber::kDeviceIoError;
   std::string detail{};
   std::string reason{};  // a line error: the system's words, without the port's name
@@ -68,6 +70,18 @@ struct Failure {
   // first of them in cell, expected and read.
   std::vector<Difference> differences{};
 };
+
+// A verification's mismatch at `step`: its differences, not empty, in
+// address order.
+inline Failure VerificationMismatch(Step step, std::vector<Difference> differences) {
+  const Difference first = differences.front();
+  return {.kind = FailureKind::kVerificationMismatch,
+          .step = step,
+          .cell = first.address,
+          .expected = first.expected,
+          .read = first.read,
+          .differences = std::move(differences)};
+}
 
 struct Done {};
 

@@ -24,13 +24,7 @@ Result<EpromReading> VerifyEprom(Session& session, Socket socket, std::string_vi
     if (read != expected) differences.push_back({address, expected, read});
   }
   if (differences.empty()) return reading;
-  const Difference first = differences.front();
-  return Failure{.kind = FailureKind::kVerificationMismatch,
-                 .step = Step::kData,
-                 .cell = first.address,
-                 .expected = first.expected,
-                 .read = first.read,
-                 .differences = std::move(differences)};
+  return VerificationMismatch(Step::kData, std::move(differences));
 }
 
 }  // namespace zev::engine

@@ -25,7 +25,8 @@ struct MachVerification {
 // value, kReadBackDone. The mismatch comes at the first differing value;
 // with `every`, once all of them and the board's sum have come, with
 // every difference.
-std::string ReadBack(Exchange& x, const MachImageTable& image, bool board131, bool every = false);
+std::string ReadBack(Exchange& x, const MachImageTable& image, BoardModel model,
+                     bool every = false);
 
 // The device against the image the table holds, as a programming run ends;
 // a mismatch has every difference.

@@ -165,14 +165,14 @@ JedecCheck FuseCount(const JedecFields& fields) {
   return check;
 }
 
-JedecCheck Device(const JedecFields& fields, std::optional<bool> board131) {
+JedecCheck Device(const JedecFields& fields, std::optional<BoardModel> board) {
   JedecCheck check{JedecCheckKind::kDevice, fields.device};
   if (fields.device.empty()) check.fileSays = kNotGiven;
-  if (!board131) {
+  if (!board) {
     check.passed = true;
     return check;
   }
-  const std::string model = *board131 ? "MACH131" : "MACH130";
+  const std::string model = *board == BoardModel::k131 ? "MACH131" : "MACH130";
   check.computed = model;
   if (fields.device.empty()) {
     check.passed = true;
@@ -241,11 +241,15 @@ std::string_view JedecCheckName(JedecCheckKind kind) {
   return "unknown check";
 }
 
-std::vector<JedecCheck> CheckJedec(std::string_view text, std::optional<bool> board131) {
+std::vector<JedecCheck> CheckJedec(std::string_view text, std::optional<BoardModel> model) {
   const JedecFields fields = ReadJedecFields(text);
   const FuseArray array = BuildFuseArray(fields);
-  return {Frame(fields),     TransmissionChecksum(text, fields), FuseChecksum(fields, array),
-          FuseCount(fields), Device(fields, board131),           FuseLinesInPlace(text, array)};
+  return {Frame(fields),
+          TransmissionChecksum(text, fields),
+          FuseChecksum(fields, array),
+          FuseCount(fields),
+          Device(fields, model),
+          FuseLinesInPlace(text, array)};
 }
 
 bool AllChecksPassed(const std::vector<JedecCheck>& checks) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/board_model.h"
+
 namespace zev {
 
 constexpr int kMachFuseCount = 15552;
@@ -38,7 +40,7 @@ struct JedecCheck {
 
 // Every check, in the order of the kinds above. Without a model the device
 // is not compared: that check passes with nothing computed.
-std::vector<JedecCheck> CheckJedec(std::string_view text, std::optional<bool> board131);
+std::vector<JedecCheck> CheckJedec(std::string_view text, std::optional<BoardModel> model);
 bool AllChecksPassed(const std::vector<JedecCheck>& checks);
 
 }  // namespace zev

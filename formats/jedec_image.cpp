@@ -25,26 +25,28 @@ std::string ConvertedImageName(std::string_view jedecName) {
   return std::string(jedecName.substr(0, jedecName.find('.'))) + ".MAC";
 }
 
-std::string ConvertedMacFile(ConstConvertedCells cells, bool board131, bool protectionSet) {
+std::string ConvertedMacFile(ConstConvertedCells cells, BoardModel model,
+                             MachProtection protection) {
+  const bool is131 = model == BoardModel::k131;
   // The body builders take the image in read order, R[r][k] = P[r][71 - k],
   // each cell as the 130 layout programs it.
   std::vector<std::uint16_t> readOrder(static_cast<std::size_t>(kMachRows) * kMachRowCells);
   for (int r = 0; r < kMachRows; ++r) {
     for (int k = 0; k < kMachRowCells; ++k) {
       const int v = ProgrammingValue(cells, r, MirrorPosition(k));
-      const bool plain = board131 || r >= kFuseRows;
+      const bool plain = is131 || r >= kFuseRows;
       readOrder[static_cast<std::size_t>(r) * kMachRowCells + k] =
           static_cast<std::uint16_t>(plain ? v : ComplementedForm(v));
     }
   }
-  std::string file = board131 ? MacHeader131(protectionSet)
-                              : std::string(kMacHeader130.substr(0, kMacHeaderSize - 1)) +
-                                    (protectionSet ? 'O' : 'N');
-  std::string body = board131 ? Build131Body(readOrder) : Build130Body(readOrder);
+  std::string file = is131 ? MacHeader131(protection)
+                           : std::string(kMacHeader130.substr(0, kMacHeaderSize - 1)) +
+                                 MacProtectionFlag(protection);
+  std::string body = is131 ? Build131Body(readOrder) : Build130Body(readOrder);
   // The conversion has its own filler behind the rows.
-  body.resize(readOrder.size() * (board131 ? 1 : 2));
+  body.resize(readOrder.size() * (is131 ? 1 : 2));
   file += body;
-  file.resize(board131 ? kConverted131FileSize : kConverted130FileSize, '\xFF');
+  file.resize(is131 ? kConverted131FileSize : kConverted130FileSize, '\xFF');
   return file;
 }
 

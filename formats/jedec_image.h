@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "device/board_model.h"
 #include "formats/jedec.h"
 
 namespace zev {
@@ -20,6 +21,7 @@ std::string ConvertedImageName(std::string_view jedecName);
 // The whole file. Rows 0 to 51 of a 130 body are programmed in complemented
 // form, rows 52 to 60 in plain form; their four end positions on each side
 // hold 15.
-std::string ConvertedMacFile(ConstConvertedCells cells, bool board131, bool protectionSet);
+std::string ConvertedMacFile(ConstConvertedCells cells, BoardModel model,
+                             MachProtection protection);
 
 }  // namespace zev

@@ -8,8 +8,12 @@ char Byte(unsigned value) { return static_cast<char>(value & 0xFFU); }
 
 }  // namespace
 
-std::string MacHeader131(bool protectionSet) {
-  return std::string("ZEV131 ") + (protectionSet ? 'O' : 'N');
+char MacProtectionFlag(MachProtection protection) {
+  return protection == MachProtection::kSet ? 'O' : 'N';
+}
+
+std::string MacHeader131(MachProtection protection) {
+  return std::string("ZEV131 ") + MacProtectionFlag(protection);
 }
 
 std::uint16_t ReadOrderCell(std::span<const std::uint16_t> cells, int row, int position) {
@@ -20,8 +24,8 @@ std::uint16_t ProgrammingOrderCell(std::span<const std::uint16_t> cells, int row
   return cells[MachCellIndex(row, MirrorPosition(position))];
 }
 
-std::uint16_t MachReadCell(int value, bool board131) {
-  return board131 ? static_cast<std::uint16_t>(value) : ComplementedForm(value);
+std::uint16_t MachReadCell(int value, BoardModel model) {
+  return model == BoardModel::k131 ? static_cast<std::uint16_t>(value) : ComplementedForm(value);
 }
 
 std::string Build130Body(std::span<const std::uint16_t> cells) {
@@ -46,6 +50,14 @@ std::string Build131Body(std::span<const std::uint16_t> cells) {
     }
   }
   return body;
+}
+
+std::string MacFileOfReading(std::span<const std::uint8_t> values, BoardModel model,
+                             MachProtection protection) {
+  std::vector<std::uint16_t> cells(kMachCells);
+  for (std::size_t q = 0; q < kMachCells; ++q) cells[q] = MachReadCell(values[q], model);
+  if (model == BoardModel::k131) return MacHeader131(protection) + Build131Body(cells);
+  return std::string(kMacHeader130) + Build130Body(cells);
 }
 
 }  // namespace zev

@@ -8,7 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "device/board_model.h"
 #include "device/mach_geometry.h"
 
 namespace zev {
@@ -19,8 +21,10 @@ constexpr std::size_t kMacHeaderSize = 8;
 constexpr std::size_t kMac130BodySize = 9000;
 constexpr std::size_t kMac131BodySize = 8184;
 
-// "ZEV131 " and the protection flag, "O" or "N".
-std::string MacHeader131(bool protectionSet);
+// The header's last byte: "O" for a set protection, "N" otherwise.
+char MacProtectionFlag(MachProtection protection);
+// "ZEV131 " and the protection flag.
+std::string MacHeader131(MachProtection protection);
 
 // The high nibble is the one's complement of the low nibble v (0 to 15).
 constexpr std::uint8_t ComplementedForm(int v) {
@@ -33,7 +37,7 @@ std::uint16_t ProgrammingOrderCell(std::span<const std::uint16_t> cells, int row
 
 // The cell a device value read from the board is kept as: the complemented
 // form for the 130 layout, the value itself for the 131 layout.
-std::uint16_t MachReadCell(int value, bool board131);
+std::uint16_t MachReadCell(int value, BoardModel model);
 
 // Bodies from 4392 cells in read order, as the reading keeps them. 130: each
 // cell already in complemented form; pair j of a row is the programming cell
@@ -41,5 +45,10 @@ std::uint16_t MachReadCell(int value, bool board131);
 // a row is P[r][j] * 16 + R[r][j]; 3792 bytes 0x00 behind.
 std::string Build130Body(std::span<const std::uint16_t> cells);
 std::string Build131Body(std::span<const std::uint16_t> cells);
+
+// The whole .MAC file of the 4392 values a reading took from the device, in
+// the board's layout; a 130 file is always flagged "N".
+std::string MacFileOfReading(std::span<const std::uint8_t> values, BoardModel model,
+                             MachProtection protection);
 
 }  // namespace zev

@@ -25,14 +25,16 @@ constexpr std::uint16_t kPadCell = 255;
 
 }  // namespace
 
-std::string_view MacSignature(bool board131) { return board131 ? "ZEV131 " : "ZEV130 "; }
-
-bool MacHeaderAccepted(std::string_view header, bool board131) {
-  return header.substr(0, kMacSignatureLength) == MacSignature(board131);
+std::string_view MacSignature(BoardModel model) {
+  return model == BoardModel::k131 ? "ZEV131 " : "ZEV130 ";
 }
 
-std::size_t LoadMacBody(InputFile& body, bool board131, MachImageTable& table) {
-  const LoadRule rule = board131 ? kRule131 : kRule130;
+bool MacHeaderAccepted(std::string_view header, BoardModel model) {
+  return header.substr(0, kMacSignatureLength) == MacSignature(model);
+}
+
+std::size_t LoadMacBody(InputFile& body, BoardModel model, MachImageTable& table) {
+  const LoadRule rule = model == BoardModel::k131 ? kRule131 : kRule130;
   std::size_t filled = 0;
   while (filled < rule.loadLimit) {
     const std::size_t asked = std::min(kChunkSize, rule.loadLimit - filled);
@@ -45,6 +47,12 @@ std::size_t LoadMacBody(InputFile& body, bool board131, MachImageTable& table) {
               table.begin() + static_cast<std::ptrdiff_t>(rule.padEnd), kPadCell);
   }
   return filled;
+}
+
+bool LoadMac(InputFile& file, BoardModel model, MachImageTable& table) {
+  if (!MacHeaderAccepted(file.Read(kMacHeaderLength), model)) return false;
+  LoadMacBody(file, model, table);
+  return true;
 }
 
 }  // namespace zev

@@ -135,7 +135,8 @@ bool IsSum(const std::string& value) {
 // place the conversion reads, with the state it takes there.
 void CheckChecks(const std::string& text, const zev::FuseLines& lines, bool board131) {
   using zev::JedecCheckKind;
-  const std::vector<zev::JedecCheck> checks = zev::CheckJedec(text, board131);
+  const std::vector<zev::JedecCheck> checks =
+      zev::CheckJedec(text, board131 ? zev::BoardModel::k131 : zev::BoardModel::k130);
   const JedecCheckKind order[] = {
       JedecCheckKind::kFrame,        JedecCheckKind::kTransmissionChecksum,
       JedecCheckKind::kFuseChecksum, JedecCheckKind::kFuseCount,
@@ -201,7 +202,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<int> image = Programmed(lines);
   for (const bool board131 : {false, true}) {
-    CheckFile(zev::ConvertedMacFile(cells, board131, protection), image, board131, protection);
+    const zev::BoardModel model = board131 ? zev::BoardModel::k131 : zev::BoardModel::k130;
+    CheckFile(
+        zev::ConvertedMacFile(cells, model,
+                              protection ? zev::MachProtection::kSet : zev::MachProtection::kClear),
+        image, board131, protection);
   }
   CheckChecks(text, lines, protection);
   return 0;

@@ -19,11 +19,12 @@ using zev::fuzz::SumDigits;
 
 constexpr std::uint16_t kUntouched = 0xC0DE;
 
-void CheckBlocks(const zev::MachImageTable& table, bool board131) {
-  const int limit = zev::engine::MachBlockLimit(board131);
+void CheckBlocks(const zev::MachImageTable& table, zev::BoardModel model) {
+  const bool board131 = model == zev::BoardModel::k131;
+  const int limit = zev::engine::MachBlockLimit(model);
   Require(limit == (board131 ? 61 : 62));
   for (int n = 1; n <= limit; ++n) {
-    const zev::engine::MachBlock block = zev::engine::MachBlockAt(table, board131, n);
+    const zev::engine::MachBlock block = zev::engine::MachBlockAt(table, model, n);
     Require(block.bytes.size() == 72);
     unsigned long sum = 0;
     for (std::size_t i = 0; i < 72; ++i) {
@@ -36,22 +37,24 @@ void CheckBlocks(const zev::MachImageTable& table, bool board131) {
   }
   unsigned long sum = 0;
   for (std::size_t q = 0; q < 4392; ++q) {
-    const unsigned expected = zev::engine::MachExpectedValue(table, board131, q);
+    const unsigned expected = zev::engine::MachExpectedValue(table, model, q);
     Require(expected == (board131 ? table[q] & 15u : table[2 * q + 1]));
     sum += expected;
   }
-  Require(zev::engine::MachFinalChecksum(table, board131) == SumDigits(sum));
+  Require(zev::engine::MachFinalChecksum(table, model) == SumDigits(sum));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zev::fuzz::FuzzInput input(data, size);
-  const bool board131 = (input.Byte() & 1) != 0;
+  const zev::BoardModel model =
+      (input.Byte() & 1) != 0 ? zev::BoardModel::k131 : zev::BoardModel::k130;
+  const bool board131 = model == zev::BoardModel::k131;
   const std::string contents = input.Rest();
 
   const std::string header = contents.substr(0, 8);
-  Require(zev::MacHeaderAccepted(header, board131) ==
+  Require(zev::MacHeaderAccepted(header, model) ==
           (contents.compare(0, 7, board131 ? "ZEV131 " : "ZEV130 ") == 0));
 
   zev::test::MemoryFileStore files;
@@ -61,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto table = std::make_unique<zev::MachImageTable>();
   table->fill(kUntouched);
-  const std::size_t filled = zev::LoadMacBody(*file, board131, *table);
+  const std::size_t filled = zev::LoadMacBody(*file, model, *table);
 
   const std::size_t body = contents.size() - header.size();
   const std::size_t limit = board131 ? zev::kMachImageCapacity : 8785;
@@ -77,6 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(cell == kUntouched);
     }
   }
-  CheckBlocks(*table, board131);
+  CheckBlocks(*table, model);
   return 0;
 }

@@ -23,9 +23,10 @@ std::string Pattern(std::size_t size, unsigned step) {
 std::string MacImage(bool board131) {
   std::vector<std::uint16_t> cells(kMachRows * kMachRowCells);
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    cells[i] = MachReadCell(static_cast<int>((7 * i + 3) % 16), board131);
+    cells[i] = MachReadCell(static_cast<int>((7 * i + 3) % 16),
+                            board131 ? BoardModel::k131 : BoardModel::k130);
   }
-  return board131 ? MacHeader131(false) + Build131Body(cells)
+  return board131 ? MacHeader131(MachProtection::kClear) + Build131Body(cells)
                   : std::string(kMacHeader130) + Build130Body(cells);
 }
 

@@ -18,8 +18,8 @@ void StartAsMenu(Program& p, const RunSetup& setup) {
   p.board.Link().Open("2");
   p.errorHandlerInstalled = true;
   p.messageColours = {14, 0};
-  if (setup.board131) p.boardModel = engine::BoardModel::k131;
-  p.machProtection = setup.protection;
+  if (setup.board131) p.boardModel = BoardModel::k131;
+  p.machProtection = setup.protection ? MachProtection::kSet : MachProtection::kClear;
 }
 
 }  // namespace

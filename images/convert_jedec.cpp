@@ -1,8 +1,6 @@
 #include "images/convert_jedec.h"
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "chooser/pick_file.h"
 #include "console/console.h"
@@ -10,6 +8,7 @@
 #include "console/messages.h"
 #include "console/palette.h"
 #include "formats/jedec.h"
+#include "formats/jedec_conversion.h"
 #include "formats/jedec_image.h"
 #include "images/jedec_warning.h"
 
@@ -67,22 +66,20 @@ void ConvertJedec(Program& p) {
   jedec.reset();
 
   ReplaceMessage(p, colours::kBright, text::kStageAnalysing);
-  std::vector<std::uint16_t> converted(kConvertedCellCount);
-  const ConvertedCells cells(converted);
-  AnalyseFuses(FuseLinesOf(text), cells);
+  const JedecConversion conversion = ConvertJedec(text, p.boardModel, p.machProtection);
   // A wrong or damaged file would otherwise reach a device with nothing said:
   // the read-back verification only proves that the device holds the image.
-  if (const auto checks = CheckJedec(text, p.IsBoard131()); !AllChecksPassed(checks)) {
-    if (!ConfirmDespiteFailedChecks(p, checks)) return;
+  if (!AllChecksPassed(conversion.checks)) {
+    if (!ConfirmDespiteFailedChecks(p, conversion.checks)) return;
     // The warning took the work area: the conversion's screen as it stood.
     ShowConversionTexts(p, imageName);
     ReplaceMessage(p, colours::kBright, text::kStageAnalysing);
   }
 
   ShowCentred(p, layout::kMessageRow, text::kStageSaving);
-  image->Write(ConvertedMacFile(cells, p.IsBoard131(), p.machProtection));
+  image->Write(conversion.mac);
   image->Commit();
-  if (p.IsBoard131()) SuccessTune(p);
+  if (p.boardModel == BoardModel::k131) SuccessTune(p);
   HoldScreen(p, kSavedScreenTime);
 }
 

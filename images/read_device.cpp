@@ -216,13 +216,9 @@ void ReadMach(Program& p, const std::string& name, std::unique_ptr<OutputFile> f
   s.PrintLine(text::kAutonomousFileWhere);
   ShowCentred(p, kAutonomousBeforeRow, text::kAutonomousFileBefore);
 
-  // The board, not the device, decides the layout.
-  const bool board131 = p.IsBoard131();
-  std::vector<std::uint16_t> cells(kMachCells);
-  for (std::size_t q = 0; q < kMachCells; ++q) cells[q] = MachReadCell(reading.values[q], board131);
   if (!KeepDespiteChecksum(p, reading.checksum, reading.dataChecksum)) return;
-  file->Write(board131 ? MacHeader131(p.machProtection) : std::string(kMacHeader130));
-  file->Write(board131 ? Build131Body(cells) : Build130Body(cells));
+  // The board, not the device, decides the layout.
+  file->Write(MacFileOfReading(reading.values, p.boardModel, p.machProtection));
   file->Commit();
   PressAnyKey(p);
 }

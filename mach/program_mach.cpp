@@ -35,22 +35,21 @@ constexpr int kDoneBlankedRow = 14;
 constexpr int kChecksumColumn = 32;
 
 // False when the file is not an image for this board; nothing has been sent.
-bool LoadImage(Program& p, const std::string& name, bool board131, MachImageTable& table) {
+bool LoadImage(Program& p, const std::string& name, MachImageTable& table) {
   const std::unique_ptr<InputFile> file = p.io.files.OpenRead(name);
-  if (!MacHeaderAccepted(file->Read(kMacHeaderLength), board131)) {
+  if (!LoadMac(*file, p.boardModel, table)) {
     p.screen().Clear();
     p.screen().SetColours(colours::kNotice);
     ShowCentred(p, layout::kMessageRow, text::kWrongFileVersion);
     PressAnyKey(p);
     return false;
   }
-  LoadMacBody(*file, board131, table);
   return true;
 }
 
 class ProgrammingScreens : public ConsoleFrontEnd {
  public:
-  ProgrammingScreens(Program& p, bool board131) : ConsoleFrontEnd(p), board131_(board131) {}
+  explicit ProgrammingScreens(Program& p) : ConsoleFrontEnd(p) {}
 
  protected:
   void Draw(const engine::Event& event) override {
@@ -91,7 +90,7 @@ class ProgrammingScreens : public ConsoleFrontEnd {
       case EventKind::kVerifying:
         // A 131 board's counter starts at 0, a 130 board's at 1.
         s.Locate(kProgressRow, kValueNumberColumn);
-        s.PrintLine(RightAligned(event.number + (board131_ ? 0 : 1), 4) +
+        s.PrintLine(RightAligned(event.number + (p_.boardModel == BoardModel::k131 ? 0 : 1), 4) +
                     std::string(text::kValuesOf));
         break;
       case EventKind::kReadBackDone:
@@ -101,9 +100,6 @@ class ProgrammingScreens : public ConsoleFrontEnd {
         break;
     }
   }
-
- private:
-  bool board131_;
 };
 
 void ShowInterruption(Program& p) {
@@ -158,14 +154,12 @@ void ProgramMach(Program& p) {
   s.ResetViewBand();
 
   // The board, not the file, decides the variant.
-  const bool board131 = p.IsBoard131();
   ReplaceMessage(p, colours::kNotice, text::kReadingFile);
   const auto image = std::make_unique<MachImageTable>();
-  if (!LoadImage(p, chosen, board131, *image)) return;
+  if (!LoadImage(p, chosen, *image)) return;
 
-  ProgrammingScreens screens(p, board131);
-  const auto result =
-      engine::ProgramMach(p.board, *image, p.boardModel, board131 && p.machProtection, screens);
+  ProgrammingScreens screens(p);
+  const auto result = engine::ProgramMach(p.board, *image, p.boardModel, p.machProtection, screens);
   if (!result.Ok()) {
     ShowFailure(p, result.Error());
     return;

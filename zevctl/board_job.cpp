@@ -17,6 +17,7 @@
 #include "engine/read_device.h"
 #include "engine/verify_eprom.h"
 #include "engine/verify_mach.h"
+#include "formats/mac_layout.h"
 #include "platform/named_port.h"
 #include "platform/port_paths.h"
 #include "zevctl/differences.h"
@@ -28,7 +29,6 @@ namespace zev::ctl {
 
 namespace {
 
-using engine::BoardModel;
 using engine::Device;
 using engine::FailureKind;
 
@@ -61,6 +61,10 @@ engine::Socket SocketOf(Device device) {
 }
 
 std::string ModelName(BoardModel model) { return model == BoardModel::k131 ? "131" : "130"; }
+
+MachProtection ProtectionOf(const Request& request) {
+  return request.protect ? MachProtection::kSet : MachProtection::kClear;
+}
 
 // What an image too large for the EPROM would lose, in words.
 Refusal TooLarge(std::size_t lost, const EpromType& type, const Input& input) {
@@ -124,8 +128,8 @@ void Read(const Request& request, const Input& input, engine::Session& session, 
     const engine::MachReading reading = Succeeded(engine::ReadMach(session, watch));
     outcome.checksum = reading.checksum;
     RequireSameChecksum(reading.checksum, reading.dataChecksum, "read again");
-    DescribeWritten(MacFileOfReading(reading.values, model, request.protect), kMachCells, output,
-                    outcome);
+    DescribeWritten(MacFileOfReading(reading.values, model, ProtectionOf(request)), kMachCells,
+                    output, outcome);
     outcome.summary = "MACH read: " + std::to_string(kMachCells) + " cells, ZEV" +
                       ModelName(model) + " layout, checksum " + Escaped(reading.checksum);
     return;
@@ -177,7 +181,7 @@ void ProgramEpr2(const Request& request, const Input& input, engine::Session& se
 void Mach(const Request& request, const Input& input, engine::Session& session, BoardWatch& watch,
           BoardModel model, OutputFile* differences, Outcome& outcome) {
   const MachImage image =
-      MachImageFor(input.bytes, input.format, model, request.protect, request.force);
+      MachImageFor(input.bytes, input.format, model, ProtectionOf(request), request.force);
   outcome.jedecChecks = image.checks;
   if (request.command == Command::kVerify) {
     watch.Begin({.operation = request.words, .total = kMachCells, .unit = "cells"});
@@ -195,7 +199,7 @@ void Mach(const Request& request, const Input& input, engine::Session& session, 
                .blockUnits = kMachBlockValues,
                .readBack = request.words + " (read-back)"});
   const engine::MachProgramming programming =
-      Succeeded(engine::ProgramMach(session, *image.table, model, request.protect, watch));
+      Succeeded(engine::ProgramMach(session, *image.table, model, ProtectionOf(request), watch));
   outcome.checksum = programming.checksum;
   outcome.summary = "MACH programmed: " + std::to_string(kMachCells) +
                     " cells, verified, checksum " + Escaped(programming.checksum);
@@ -221,7 +225,7 @@ void VerifyEprom(const Request& request, const Input& input, engine::Session& se
 
 void Convert(const Request& request, const Input& input, BoardModel model, OutputFile& output,
              Outcome& outcome) {
-  const Conversion conversion = ConvertJedecFile(input.bytes, model, request.protect);
+  const JedecConversion conversion = ConvertJedecFile(input.bytes, model, ProtectionOf(request));
   outcome.jedecChecks = conversion.checks;
   RequirePassed(conversion.checks, request.force);
   outcome.outputSha256 = Save(output, conversion.mac);

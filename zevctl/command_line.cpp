@@ -71,8 +71,8 @@ const std::map<std::string, engine::Device> kDevices = {{"epr1", engine::Device:
                                                         {"mach", engine::Device::kMach}};
 const std::map<std::string, ImageFormat> kFormats = {
     {"bin", ImageFormat::kRaw}, {"ihex", ImageFormat::kIntelHex}, {"srec", ImageFormat::kSRecord}};
-const std::map<std::string, engine::BoardModel> kModels = {{"130", engine::BoardModel::k130},
-                                                           {"131", engine::BoardModel::k131}};
+const std::map<std::string, BoardModel> kModels = {{"130", BoardModel::k130},
+                                                   {"131", BoardModel::k131}};
 
 std::vector<std::string> Names(const std::map<std::string, engine::Device>& devices,
                                std::initializer_list<engine::Device> allowed) {
@@ -346,7 +346,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (!given.model.empty()) request.model = kModels.at(given.model);
   if (!given.base.empty()) request.base = Address(given.base);
 
-  if (request.protect && request.model == engine::BoardModel::k130) {
+  if (request.protect && request.model == BoardModel::k130) {
     result.status = kUsageStatus;
     result.err = std::string("zevctl: ") + kNoProtection + "\n";
     return result;

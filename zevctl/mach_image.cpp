@@ -1,11 +1,8 @@
 #include "zevctl/mach_image.h"
 
 #include <algorithm>
-#include <span>
 
 #include "formats/jedec.h"
-#include "formats/jedec_image.h"
-#include "formats/mac_layout.h"
 #include "formats/mac_loader.h"
 #include "zevctl/outcome.h"
 
@@ -27,8 +24,6 @@ class BytesFile : public InputFile {
   std::string_view bytes_;
 };
 
-bool Is131(engine::BoardModel model) { return model == engine::BoardModel::k131; }
-
 std::string FailedChecks(const std::vector<JedecCheck>& checks) {
   std::string names;
   for (const JedecCheck& check : checks) {
@@ -39,16 +34,14 @@ std::string FailedChecks(const std::vector<JedecCheck>& checks) {
   return names;
 }
 
-// Loaded as the console loads the file it picked: the header checked
-// against the board's model, then the body into the table.
-void LoadMac(std::string_view file, engine::BoardModel model, MachImageTable& table) {
+// Loaded as the console loads the file it picked.
+void LoadMacImage(std::string_view file, BoardModel model, MachImageTable& table) {
   BytesFile bytes(file);
-  if (!MacHeaderAccepted(bytes.Read(kMacHeaderLength), Is131(model))) {
-    throw Refused{{ExitStatus::kWrongBoard, "wrong_model", "image",
-                   "the .MAC file is not an image for a " +
-                       std::string(MacSignature(Is131(model))) + "board"}};
+  if (!LoadMac(bytes, model, table)) {
+    throw Refused{
+        {ExitStatus::kWrongBoard, "wrong_model", "image",
+         "the .MAC file is not an image for a " + std::string(MacSignature(model)) + "board"}};
   }
-  LoadMacBody(bytes, Is131(model), table);
 }
 
 // The text as the console's conversion reads it.
@@ -71,17 +64,13 @@ bool IsSum(const std::string& value) {
 
 }  // namespace
 
-Conversion ConvertJedecFile(std::string_view file, engine::BoardModel model, bool protect) {
-  const std::string text = JedecText(file);
-  std::vector<std::uint16_t> cells(kConvertedCellCount);
-  const ConvertedCells converted = std::span(cells).first<kConvertedCellCount>();
-  AnalyseFuses(FuseLinesOf(text), converted);
-  return {ConvertedMacFile(converted, Is131(model), protect), CheckJedec(text, Is131(model))};
+JedecConversion ConvertJedecFile(std::string_view file, BoardModel model,
+                                 MachProtection protection) {
+  return ConvertJedec(JedecText(file), model, protection);
 }
 
-std::vector<JedecCheck> CheckJedecFile(std::string_view file,
-                                       std::optional<engine::BoardModel> model) {
-  return CheckJedec(JedecText(file), model ? std::optional<bool>(Is131(*model)) : std::nullopt);
+std::vector<JedecCheck> CheckJedecFile(std::string_view file, std::optional<BoardModel> model) {
+  return CheckJedec(JedecText(file), model);
 }
 
 void RequirePassed(const std::vector<JedecCheck>& checks, bool force) {
@@ -99,29 +88,21 @@ void RequirePassed(const std::vector<JedecCheck>& checks, bool force) {
                  FailedChecks(checks) + " failed (--force goes on all the same)"}};
 }
 
-MachImage MachImageFor(std::string_view file, ImageFormat format, engine::BoardModel model,
-                       bool protect, bool force) {
+MachImage MachImageFor(std::string_view file, ImageFormat format, BoardModel model,
+                       MachProtection protection, bool force) {
   MachImage image;
   if (format == ImageFormat::kMac) {
-    LoadMac(file, model, *image.table);
+    LoadMacImage(file, model, *image.table);
     return image;
   }
   if (format != ImageFormat::kJedec) {
     throw Refused{{ExitStatus::kUsage, "usage", "file", "a MACH takes a .MAC or a .JED file"}};
   }
-  const Conversion conversion = ConvertJedecFile(file, model, protect);
+  const JedecConversion conversion = ConvertJedecFile(file, model, protection);
   image.checks = conversion.checks;
   RequirePassed(conversion.checks, force);
-  LoadMac(conversion.mac, model, *image.table);
+  LoadMacImage(conversion.mac, model, *image.table);
   return image;
-}
-
-std::string MacFileOfReading(const std::vector<std::uint8_t>& values, engine::BoardModel model,
-                             bool protect) {
-  std::vector<std::uint16_t> cells(kMachCells);
-  for (std::size_t q = 0; q < kMachCells; ++q) cells[q] = MachReadCell(values[q], Is131(model));
-  if (Is131(model)) return MacHeader131(protect) + Build131Body(cells);
-  return std::string(kMacHeader130) + Build130Body(cells);
 }
 
 std::string CheckLine(const JedecCheck& check) {

@@ -1,34 +1,29 @@
-// The MACH images zevctl programs, verifies and writes, the console's way:
-// a .MAC file loaded for the board's model, a JEDEC file checked and
-// converted in memory, and the .MAC file of a device read back.
+// The MACH images zevctl programs, verifies and writes, through the same
+// formats/ steps as the console: a .MAC file loaded for the board's model, a
+// JEDEC file checked and converted in memory; and what a refusal says.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "device/board_model.h"
 #include "device/mach_geometry.h"
-#include "engine/types.h"
 #include "formats/jedec_checks.h"
+#include "formats/jedec_conversion.h"
 #include "zevctl/request.h"
 
 namespace zev::ctl {
 
-struct Conversion {
-  std::string mac;  // the whole .MAC file
-  std::vector<JedecCheck> checks;
-};
-
 // The JEDEC file as the console converts it: read up to the checksum behind
 // its end of transmission, checked, converted for the model.
-Conversion ConvertJedecFile(std::string_view file, engine::BoardModel model, bool protect);
+JedecConversion ConvertJedecFile(std::string_view file, BoardModel model,
+                                 MachProtection protection);
 
 // The checks alone; without a model the device is not compared.
-std::vector<JedecCheck> CheckJedecFile(std::string_view file,
-                                       std::optional<engine::BoardModel> model);
+std::vector<JedecCheck> CheckJedecFile(std::string_view file, std::optional<BoardModel> model);
 
 // Throws Refused (a file error) naming the checks that failed, unless
 // `force`; a file for another device whatever `force` says.
@@ -42,12 +37,8 @@ struct MachImage {
 // The table a programming run or a verification takes. Throws Refused: a
 // .MAC of the other model (wrong board); a JEDEC file that fails a check,
 // unless `force` (a file error); any other format (a usage error).
-MachImage MachImageFor(std::string_view file, ImageFormat format, engine::BoardModel model,
-                       bool protect, bool force);
-
-// The .MAC file of 4392 values read from a device, in the model's layout.
-std::string MacFileOfReading(const std::vector<std::uint8_t>& values, engine::BoardModel model,
-                             bool protect);
+MachImage MachImageFor(std::string_view file, ImageFormat format, BoardModel model,
+                       MachProtection protection, bool force);
 
 // "fuse checksum: FAILED, file says 1234, computed 5678": "computed" for
 // sums, "expected" for what the device needs; within 80 columns.

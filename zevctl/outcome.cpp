@@ -80,8 +80,7 @@ Refusal FromEngine(const engine::Failure& failure, Micros waitLimit) {
       return {ExitStatus::kWrongBoard, "wrong_switch", "switch",
               "the board's switches are in a wrong position"};
     case FailureKind::kUnknownEpromType:
-      // While programming, "0" is the board's word for a wrong switch or an empty socket.
-      if (failure.received == "0") {
+      if (failure.wrongSwitch) {
         return {ExitStatus::kWrongBoard, "wrong_switch", "switch",
                 "the board reports a wrong switch position or no EPROM"};
       }

@@ -65,9 +65,7 @@ std::string HoldersText(const std::vector<PortHolder>& holders) {
   return text;
 }
 
-std::string ModelName(engine::BoardModel model) {
-  return model == engine::BoardModel::k131 ? "131" : "130";
-}
+std::string ModelName(BoardModel model) { return model == BoardModel::k131 ? "131" : "130"; }
 
 std::string ProbeText(const Probe& probe) {
   switch (probe.found) {
@@ -109,7 +107,7 @@ class ProbeWatch : public engine::FrontEnd {
   }
 
   std::string identity;
-  engine::BoardModel model = engine::BoardModel::k130;
+  BoardModel model = BoardModel::k130;
 };
 
 // The board's identity through the engine, on a port of its own.
@@ -292,8 +290,7 @@ std::string EntryJson(const PortEntry& entry) {
     object["probe"] = {
         {"found", FoundName(probe.found)},
         {"identity", probe.identity.empty() ? json(nullptr) : json(Printable(probe.identity))},
-        {"model",
-         board ? json(probe.model == engine::BoardModel::k131 ? 131 : 130) : json(nullptr)},
+        {"model", board ? json(probe.model == BoardModel::k131 ? 131 : 130) : json(nullptr)},
         {"switches_right", board ? json(probe.switchesRight) : json(nullptr)},
         {"detail", probe.detail.empty() ? json(nullptr) : json(probe.detail)}};
   } else {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/types.h"
+#include "device/board_model.h"
 #include "platform/serial_ports.h"
 #include "platform/time.h"
 
@@ -30,7 +30,7 @@ struct Probe {
   enum class Found { kBoard, kNoBoard, kPortError, kStopped };
   Found found = Found::kNoBoard;
   std::string identity{};  // as the board sent it
-  engine::BoardModel model = engine::BoardModel::k130;
+  BoardModel model = BoardModel::k130;
   bool switchesRight = false;
   std::string detail{};  // why not a board: the reply missed or wrong, the port's failure
 };

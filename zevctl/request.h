@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device/board_model.h"
 #include "engine/types.h"
 #include "platform/time.h"
 
@@ -34,7 +35,7 @@ struct Request {
   std::optional<std::string> operatorName{};  // --operator; the login name when absent
   bool force = false;
   bool protect = false;
-  std::optional<engine::BoardModel> model{};  // convert, check: no board needed
+  std::optional<BoardModel> model{};  // convert, check: no board needed
   // --base: the address of an Intel HEX or S-record file at the EPROM's first byte.
   std::optional<std::uint64_t> base{};
   std::string words{};  // the command as typed: "program mach"

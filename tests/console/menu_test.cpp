@@ -103,7 +103,7 @@ TEST(TitleScreen, A131BoardShowsAs130AndSetsTheVersion) {
   s.keys().Type("Q");
   EXPECT_EQ(s.Run(), 0);
   EXPECT_EQ(Cells(MenuScreen(s), 25, 3, 14), "ZEV130 V2.00");
-  EXPECT_EQ(s.program().boardModel, engine::BoardModel::k131);
+  EXPECT_EQ(s.program().boardModel, BoardModel::k131);
 }
 
 TEST(Menu, BoxTextsAndHotLetters) {
@@ -158,7 +158,7 @@ TEST(Menu, ProtectionLineOnA131BoardAndRFlipsTheMark) {
       EXPECT_EQ(screens[0].RowText(row), screens[1].RowText(row)) << row;
     }
   }
-  EXPECT_FALSE(s.program().machProtection);
+  EXPECT_EQ(s.program().machProtection, MachProtection::kClear);
 }
 
 TEST(Menu, RIsIgnoredOnA130Board) {
@@ -166,7 +166,7 @@ TEST(Menu, RIsIgnoredOnA130Board) {
   s.keys().Type("RQ");
   EXPECT_EQ(s.Run(), 0);
   EXPECT_EQ(s.ScreensAtKeys().at(1).RowText(21), std::string(80, ' '));
-  EXPECT_FALSE(s.program().machProtection);
+  EXPECT_EQ(s.program().machProtection, MachProtection::kClear);
 }
 
 TEST(Menu, ProtectionSurvivesAnOperation) {

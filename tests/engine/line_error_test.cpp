@@ -22,7 +22,6 @@
 namespace zev::test {
 namespace {
 
-using engine::BoardModel;
 using engine::CheckBlank;
 using engine::CheckLink;
 using engine::Device;
@@ -64,8 +63,9 @@ struct EntryPoint {
 // Every operation a front end can call.
 std::vector<EntryPoint> EntryPoints() {
   static const std::string epr1 = sim::PatternEprom(EpromType::k27C64).contents;
-  static const std::unique_ptr<MachImageTable> blank = ImageOf(sim::BlankMach(), false);
-  static const std::unique_ptr<MachImageTable> pattern = ImageOf(sim::PatternMach(), false);
+  static const std::unique_ptr<MachImageTable> blank = ImageOf(sim::BlankMach(), BoardModel::k130);
+  static const std::unique_ptr<MachImageTable> pattern =
+      ImageOf(sim::PatternMach(), BoardModel::k130);
   using R = EngineRig;
   return {
       {"identify", [](R& r) { return FailureOf(Identify(r.session(), r.frontEnd())); }},
@@ -90,8 +90,8 @@ std::vector<EntryPoint> EntryPoints() {
        [](R& r) { return FailureOf(ProgramEpr2(r.session(), epr1, r.frontEnd())); }},
       {"program mach",
        [](R& r) {
-         return FailureOf(
-             ProgramMach(r.session(), *pattern, BoardModel::k130, false, r.frontEnd()));
+         return FailureOf(ProgramMach(r.session(), *pattern, BoardModel::k130,
+                                      MachProtection::kClear, r.frontEnd()));
        }},
       {"erase mach", [](R& r) { return FailureOf(EraseMach(r.session(), r.frontEnd())); }},
   };

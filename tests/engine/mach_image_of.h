@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "device/board_model.h"
 #include "device/mach_geometry.h"
 
 namespace zev::test {
@@ -14,14 +15,14 @@ namespace zev::test {
 // 130, pairs of the complemented programming value (mirrored) and the read
 // value; 131, programming value * 16 + read value.
 inline std::unique_ptr<MachImageTable> ImageOf(const std::vector<std::uint8_t>& values,
-                                               bool board131) {
+                                               BoardModel model) {
   auto table = std::make_unique<MachImageTable>();
   for (int r = 0; r < 61; ++r) {
     for (int j = 0; j < 72; ++j) {
       const int programmed = values[static_cast<std::size_t>(r * 72 + 71 - j)];
       const int read = values[static_cast<std::size_t>(r * 72 + j)];
       const auto at = static_cast<std::size_t>(r * 72 + j);
-      if (board131) {
+      if (model == BoardModel::k131) {
         (*table)[at] = static_cast<std::uint16_t>(programmed * 16 + read);
       } else {
         (*table)[2 * at] = static_cast<std::uint16_t>((15 - programmed) * 16 + programmed);

@@ -94,6 +94,26 @@ TEST(EngineProgramEpr2, EachBoardBehaviourGivesItsResultAndWire) {
   }
 }
 
+TEST(EngineProgramEpr2, TheWrongSwitchWordInPlaceOfATypeIsSaidAsSuch) {
+  struct Case {
+    char type;
+    bool wrongSwitch;
+  };
+  for (const Case& c : {Case{'0', true}, Case{'7', false}}) {
+    SCOPED_TRACE(c.type);
+    sim::BoardConfig config;
+    config.epr2 = sim::BlankEprom(EpromType::k27C64);
+    config.faults.typeCharacter = c.type;
+    EngineRig rig(config);
+
+    const auto result = engine::ProgramEpr2(rig.session(), Image(1000), rig.frontEnd());
+
+    ASSERT_EQ(KindOf(result), FailureKind::kUnknownEpromType);
+    EXPECT_EQ(result.Error().received, std::string(1, c.type));
+    EXPECT_EQ(result.Error().wrongSwitch, c.wrongSwitch);
+  }
+}
+
 TEST(EngineProgramEpr2, ProgressIsToldBeforeEachBlockGoes) {
   EngineRig rig([] {
     sim::BoardConfig config;

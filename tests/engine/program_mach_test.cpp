@@ -10,7 +10,6 @@
 namespace zev::test {
 namespace {
 
-using engine::BoardModel;
 using engine::EventKind;
 using engine::FailureKind;
 
@@ -24,7 +23,7 @@ TEST_P(EngineProgramMach, EachBoardBehaviourGivesItsResultAndWire) {
   struct Case {
     const char* name;
     std::function<void(sim::BoardConfig&)> board;
-    bool protect;
+    MachProtection protection;
     std::optional<FailureKind> failure;  // on a 130 board
     std::optional<FailureKind> failure131;
     const char* opening;  // the first two bytes sent
@@ -33,25 +32,29 @@ TEST_P(EngineProgramMach, EachBoardBehaviourGivesItsResultAndWire) {
   };
   const auto none = [](auto&) {};
   const Case kCases[] = {
-      {"programs and reads back", none, false, std::nullopt, std::nullopt, "PM"},
-      {"protection asked", none, true, std::nullopt, std::nullopt, "PM"},
-      {"wrong echo of P", [](auto& b) { b.faults.wrongEcho["P"] = 'X'; }, false,
+      {"programs and reads back", none, MachProtection::kClear, std::nullopt, std::nullopt, "PM"},
+      {"protection asked", none, MachProtection::kSet, std::nullopt, std::nullopt, "PM"},
+      {"wrong echo of P", [](auto& b) { b.faults.wrongEcho["P"] = 'X'; }, MachProtection::kClear,
        FailureKind::kWrongEcho, FailureKind::kWrongEcho, "P"},
-      {"another answer to M", [](auto& b) { b.faults.wrongEcho["PM"] = 'X'; }, false,
-       FailureKind::kWrongEcho, std::nullopt, "PM"},
-      {"block 5 summed wrongly", [](auto& b) { b.faults.badChecksumBlock = 5; }, false,
-       FailureKind::kChecksumRefused, FailureKind::kChecksumRefused, "PM", 5},
+      {"another answer to M", [](auto& b) { b.faults.wrongEcho["PM"] = 'X'; },
+       MachProtection::kClear, FailureKind::kWrongEcho, std::nullopt, "PM"},
+      {"block 5 summed wrongly", [](auto& b) { b.faults.badChecksumBlock = 5; },
+       MachProtection::kClear, FailureKind::kChecksumRefused, FailureKind::kChecksumRefused, "PM",
+       5},
       {"a stray reply after block 3",
        [](auto& b) {
          b.faults.strayReplyAfterBlock = 3;
          b.faults.strayReply = '?';
        },
-       false, FailureKind::kDialogueProblem, FailureKind::kDialogueProblem, "PM", 3},
-      {"a wrong value read back", [](auto& b) { b.faults.wrongVerifyPosition = 100; }, false,
-       FailureKind::kVerificationMismatch, FailureKind::kVerificationMismatch, "PM", 0, 100},
-      {"a wrong final sum", [](auto& b) { b.faults.wrongFinalChecksum = true; }, false,
-       FailureKind::kFinalChecksumDiffers, FailureKind::kFinalChecksumDiffers, "PM"},
-      {"wrong echo of L", [](auto& b) { b.faults.wrongEcho["L"] = 'X'; }, false,
+       MachProtection::kClear, FailureKind::kDialogueProblem, FailureKind::kDialogueProblem, "PM",
+       3},
+      {"a wrong value read back", [](auto& b) { b.faults.wrongVerifyPosition = 100; },
+       MachProtection::kClear, FailureKind::kVerificationMismatch,
+       FailureKind::kVerificationMismatch, "PM", 0, 100},
+      {"a wrong final sum", [](auto& b) { b.faults.wrongFinalChecksum = true; },
+       MachProtection::kClear, FailureKind::kFinalChecksumDiffers,
+       FailureKind::kFinalChecksumDiffers, "PM"},
+      {"wrong echo of L", [](auto& b) { b.faults.wrongEcho["L"] = 'X'; }, MachProtection::kClear,
        FailureKind::kWrongEcho, FailureKind::kWrongEcho, "PM"},
   };
   for (const Case& c : kCases) {
@@ -61,18 +64,18 @@ TEST_P(EngineProgramMach, EachBoardBehaviourGivesItsResultAndWire) {
     config.mach = sim::ZeroMach();
     c.board(config);
     EngineRig rig(config);
-    const auto image = ImageOf(sim::PatternMach(), Is131());
+    const auto image = ImageOf(sim::PatternMach(), Model());
 
     const auto result =
-        engine::ProgramMach(rig.session(), *image, Model(), c.protect, rig.frontEnd());
+        engine::ProgramMach(rig.session(), *image, Model(), c.protection, rig.frontEnd());
 
     const std::optional<FailureKind> failure = Is131() ? c.failure131 : c.failure;
     EXPECT_EQ(KindOf(result), failure);
-    const std::string opening = Is131() && c.protect ? "PR" : c.opening;
+    const std::string opening = Is131() && c.protection == MachProtection::kSet ? "PR" : c.opening;
     EXPECT_EQ(rig.Sent().substr(0, 2), opening);
     if (result.Ok()) {
       EXPECT_EQ(rig.board().Mach(), sim::PatternMach());
-      EXPECT_EQ(rig.board().MachProtected(), Is131() && c.protect);
+      EXPECT_EQ(rig.board().MachProtected(), Is131() && c.protection == MachProtection::kSet);
       // 274 periods of 0..15 and 3+10+1+8+15+6+13+4: 32940 = 0x80AC.
       EXPECT_EQ(result.Value().checksum, "80AC");
       EXPECT_EQ(result.Value().blocks, 61);
@@ -92,8 +95,10 @@ TEST_P(EngineProgramMach, FailedEraseAttemptsAndTheSwitchReminderAreTold) {
   config.faults.eraseFailures = 2;
   config.switchDelay = 5 * kMicrosPerSecond;
   EngineRig rig(config);
-  const auto image = ImageOf(sim::BlankMach(), Is131());
-  ASSERT_TRUE(engine::ProgramMach(rig.session(), *image, Model(), false, rig.frontEnd()).Ok());
+  const auto image = ImageOf(sim::BlankMach(), Model());
+  ASSERT_TRUE(
+      engine::ProgramMach(rig.session(), *image, Model(), MachProtection::kClear, rig.frontEnd())
+          .Ok());
   EXPECT_EQ(rig.frontEnd().Of(EventKind::kEraseAttemptFailed).size(), 2u);
   EXPECT_FALSE(rig.frontEnd().Of(EventKind::kSwitchReminder).empty());
   EXPECT_EQ(rig.frontEnd().Of(EventKind::kSwitchWindowLeft).size(), 1u);
@@ -121,8 +126,9 @@ TEST_P(EngineProgramMach, KeysEndTheWaitsThatTheyMayEnd) {
     config.switchDelay = 5 * kMicrosPerSecond;
     EngineRig rig(config);
     rig.keys().PressAt(c.keyAt, "k");
-    const auto image = ImageOf(sim::BlankMach(), Is131());
-    const auto result = engine::ProgramMach(rig.session(), *image, Model(), false, rig.frontEnd());
+    const auto image = ImageOf(sim::BlankMach(), Model());
+    const auto result =
+        engine::ProgramMach(rig.session(), *image, Model(), MachProtection::kClear, rig.frontEnd());
     ASSERT_EQ(KindOf(result), FailureKind::kInterrupted);
     EXPECT_EQ(result.Error().step, c.step);
     EXPECT_EQ(result.Error().endsProgram, c.endsProgram);
@@ -146,8 +152,8 @@ TEST(EngineProgramMach130, A62ndBlockTakesTheCellsBeyondTheLoadedImageAsTheTable
   }
   (*image)[8784] = 0xFF;  // the padding after the 8784 bytes of a file
 
-  const auto result =
-      engine::ProgramMach(rig.session(), *image, BoardModel::k130, false, rig.frontEnd());
+  const auto result = engine::ProgramMach(rig.session(), *image, BoardModel::k130,
+                                          MachProtection::kClear, rig.frontEnd());
 
   ASSERT_TRUE(result.Ok());
   EXPECT_EQ(result.Value().blocks, 62);

@@ -111,9 +111,9 @@ TEST(EngineStop, ASignalDuringMachProgrammingEndsTheBlockInFlightWithN) {
   for (const int model : {130, 131}) {
     for (const Case& c : kCases) {
       SCOPED_TRACE(std::to_string(model) + ", " + c.name);
-      const bool board131 = model == 131;
+      const BoardModel board = model == 131 ? BoardModel::k131 : BoardModel::k130;
       const std::vector<std::uint8_t> values = sim::PatternMach();
-      const auto image = ImageOf(values, board131);
+      const auto image = ImageOf(values, board);
       sim::BoardConfig config;
       config.model = model;
       config.baud = 9600;
@@ -129,14 +129,12 @@ TEST(EngineStop, ASignalDuringMachProgrammingEndsTheBlockInFlightWithN) {
       };
 
       const std::optional<int> status = StopStatus([&] {
-        engine::ProgramMach(rig.session(), *image,
-                            board131 ? engine::BoardModel::k131 : engine::BoardModel::k130, false,
-                            rig.frontEnd());
+        engine::ProgramMach(rig.session(), *image, board, MachProtection::kClear, rig.frontEnd());
       });
 
       ASSERT_EQ(status, 128 + SIGTERM);
       EXPECT_TRUE(rig.board().Idle());
-      const std::string refused = engine::MachBlockAt(*image, board131, c.accepted + 1).bytes + "N";
+      const std::string refused = engine::MachBlockAt(*image, board, c.accepted + 1).bytes + "N";
       ASSERT_GE(rig.Sent().size(), refused.size());
       EXPECT_TRUE(rig.Sent().substr(rig.Sent().size() - refused.size()) == refused);
       // "P", "M", the accepted blocks each answered "O", the next answered "N".

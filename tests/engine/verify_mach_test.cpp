@@ -11,7 +11,6 @@
 namespace zev::test {
 namespace {
 
-using engine::BoardModel;
 using engine::FailureKind;
 
 class EngineVerifyMach : public ::testing::TestWithParam<int> {
@@ -45,7 +44,7 @@ TEST_P(EngineVerifyMach, TheDeviceAgainstTheImageWithoutProgrammingIt) {
     config.mach = sim::PatternMach();
     c.board(config);
     EngineRig rig(config);
-    const auto image = ImageOf(c.imageValues, Is131());
+    const auto image = ImageOf(c.imageValues, Model());
 
     const auto result = engine::VerifyMach(rig.session(), *image, Model(), rig.frontEnd());
 
@@ -80,7 +79,7 @@ TEST_P(EngineVerifyMach, AMismatchHoldsEveryDifferenceAndLeavesTheBoardIdle) {
   config.mach = sim::PatternMach();
   EngineRig rig(config);
   const auto result =
-      engine::VerifyMach(rig.session(), *ImageOf(image, Is131()), Model(), rig.frontEnd());
+      engine::VerifyMach(rig.session(), *ImageOf(image, Model()), Model(), rig.frontEnd());
   ASSERT_EQ(KindOf(result), FailureKind::kVerificationMismatch);
   EXPECT_EQ(result.Error().cell, 0u);
   EXPECT_EQ(result.Error().differences, expected);

@@ -119,13 +119,13 @@ class JedecChecksOnFixtures : public ::testing::Test {
 TEST_F(JedecChecksOnFixtures, TheCompilersFilesForTheirBoard) {
   struct Case {
     const char* file;
-    bool board131;
+    BoardModel model;
     std::vector<Expected> expected;
   };
   // The sums are those the files carry (shared/fixtures/jedec/SOURCES.md).
   const Case kCases[] = {
       {"M130.JED",
-       false,
+       BoardModel::k130,
        {{K::kFrame, true, "STX at offset 202, ETX at offset 21372"},
         {K::kTransmissionChecksum, true, "80AA", "80AA"},
         {K::kFuseChecksum, true, "94BA", "94BA"},
@@ -135,18 +135,18 @@ TEST_F(JedecChecksOnFixtures, TheCompilersFilesForTheirBoard) {
       // The C sum is right only with the E bits behind the fuses: over the
       // fuses alone it would be 8D4C.
       {"M131.JED",
-       true,
+       BoardModel::k131,
        {{K::kTransmissionChecksum, true, "99C6", "99C6"},
         {K::kFuseChecksum, true, "9444", "9444"},
         {K::kDevice, true, "MACH131", "MACH131"}}},
       {"CNTCASE.JED",
-       true,
+       BoardModel::k131,
        {{K::kTransmissionChecksum, true, "EE13", "EE13"},
         {K::kFuseChecksum, true, "ABB4", "ABB4"}}},
       // A MACH111: 7724 fuses in 152 lines, the first of 39 states. Its E
       // bits start in the middle of a word.
       {"U1.JED",
-       true,
+       BoardModel::k131,
        {{K::kTransmissionChecksum, true, "EE7E", "EE7E"},
         {K::kFuseChecksum, true, "2AF4", "2AF4"},
         {K::kFuseCount, false, "7724", "15552"},
@@ -154,12 +154,13 @@ TEST_F(JedecChecksOnFixtures, TheCompilersFilesForTheirBoard) {
         // Column 48 of the first line, a blank, stands for fuse 40, the
         // second state of the line L00039.
         {K::kFuseLines, false, "fuse line 1, column 48 gives 0", "1 (fuse 40)"}}},
-      {"M130.JED", true, {{K::kDevice, false, "MACH130", "MACH131"}}},
-      {"M131.JED", false, {{K::kDevice, false, "MACH131", "MACH130"}}},
+      {"M130.JED", BoardModel::k131, {{K::kDevice, false, "MACH130", "MACH131"}}},
+      {"M131.JED", BoardModel::k130, {{K::kDevice, false, "MACH131", "MACH130"}}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string(c.file) + (c.board131 ? " on a 131 board" : " on a 130 board"));
-    ExpectChecks(CheckJedec(Text(c.file), c.board131), c.expected);
+    SCOPED_TRACE(std::string(c.file) +
+                 (c.model == BoardModel::k131 ? " on a 131 board" : " on a 130 board"));
+    ExpectChecks(CheckJedec(Text(c.file), c.model), c.expected);
   }
 }
 
@@ -171,7 +172,7 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
   struct Case {
     const char* name;
     const char* file;
-    bool board131;
+    BoardModel model;
     std::function<std::string(const std::string&)> edit;
     std::vector<Expected> expected;
   };
@@ -179,7 +180,7 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
       // "0" to "1" adds 1 to the transmission sum; fuse 0 is bit 0 of word 0.
       {"one flipped fuse",
        "M130.JED",
-       false,
+       BoardModel::k130,
        [](const std::string& t) {
          return Replaced(t, kM130Line0, "L00000 1" + kM130Line0.substr(8));
        },
@@ -187,7 +188,7 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
         {K::kFuseChecksum, false, "94BA", "94BB"}}},
       {"the flipped fuse with its transmission checksum made right",
        "M130.JED",
-       false,
+       BoardModel::k130,
        [](const std::string& t) {
          return WithTransmissionChecksum(Replaced(t, kM130Line0, "L00000 1" + kM130Line0.substr(8)),
                                          "80AB");
@@ -195,7 +196,7 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
        {{K::kFuseChecksum, false, "94BA", "94BB"}}},
       {"cut in the middle of a fuse line",
        "M131.JED",
-       true,
+       BoardModel::k131,
        [](const std::string& t) { return CutAfter(t, "L07776 ", 4); },
        // The fuses after the cut are the F0 default, as the blank lines convert.
        {{K::kFrame, false, "STX at offset 202, no ETX after it"},
@@ -205,33 +206,33 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
       // "2" to "3" adds 1 to the sum.
       {"QF one more than the device has",
        "M130.JED",
-       false,
+       BoardModel::k130,
        [](const std::string& t) {
          return WithTransmissionChecksum(Replaced(t, "QF15552*", "QF15553*"), "80AB");
        },
        {{K::kFuseCount, false, "15553", "15552"}}},
       {"another device named after the STX",
        "M130.JED",
-       false,
+       BoardModel::k130,
        [](const std::string& t) {
          return WithTransmissionChecksum(Replaced(t, "\x02MACH130", "\x02MACH131"), "80AB");
        },
        {{K::kDevice, false, "MACH131", "MACH130"}}},
       {"transmission checksum 0000: none given",
        "M131.JED",
-       true,
+       BoardModel::k131,
        [](const std::string& t) { return WithTransmissionChecksum(t, "0000"); },
        {{K::kTransmissionChecksum, true, "0000", "99C6"}}},
       {"a wrong transmission checksum",
        "M131.JED",
-       true,
+       BoardModel::k131,
        [](const std::string& t) { return WithTransmissionChecksum(t, "99C7"); },
        {{K::kTransmissionChecksum, false, "99C7", "99C6"}}},
       // A sparse list that leaves the lines of zeros to F0 is the same fuse
       // array, but the conversion would take L00208 as the third line.
       {"sparse L fields relying on F0",
        "CNTCASE.JED",
-       true,
+       BoardModel::k131,
        [](const std::string& t) {
          return WithTransmissionChecksum(
              EveryFuseLine(t,
@@ -247,7 +248,7 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
       // that is the same; the first line where it is not is the fifth.
       {"L fields folded over two text lines",
        "M131.JED",
-       true,
+       BoardModel::k131,
        [](const std::string& t) {
          return WithTransmissionChecksum(EveryFuseLine(t,
                                                        [](const std::string& line) {
@@ -261,7 +262,7 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
       // Swapped lines keep their fuse numbers and the byte sum.
       {"two L fields swapped",
        "M130.JED",
-       false,
+       BoardModel::k130,
        [](const std::string& t) {
          const std::string second = "L00052 0010100000000000000000000000000000000000000000000000*";
          return Replaced(t, kM130Line0 + "\r\n" + second, second + "\r\n" + kM130Line0);
@@ -269,7 +270,7 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
        {{K::kFuseLines, false, "fuse line 1, column 10 gives 1", "0 (fuse 2)"}}},
       {"two L fields on one text line",
        "M130.JED",
-       false,
+       BoardModel::k130,
        [](const std::string& t) {
          return WithTransmissionChecksum(Replaced(t, kM130Line0 + "\r\n", kM130Line0), "0000");
        },
@@ -278,14 +279,14 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
       // Outside the frame, so no checksum sees it; the conversion does.
       {"a preamble line beginning with L",
        "M130.JED",
-       false,
+       BoardModel::k130,
        [](const std::string& t) { return Replaced(t, "TITLE:", "LOGIC OF THE BOARD\r\nTITLE:"); },
        // Its column 18 is the "D"; fuse 10 is the first "1" of L00000.
        {{K::kFuseLines, false, "fuse line 1, column 18 gives 0", "1 (fuse 10)"}}},
       // The conversion takes no 305th line: nothing differs.
       {"a 305th L item before the ETX",
        "M130.JED",
-       false,
+       BoardModel::k130,
        [](const std::string& t) {
          return Replaced(t,
                          "\x03"
@@ -297,13 +298,13 @@ TEST_F(JedecChecksOnFixtures, EditedFiles) {
       // The fuse list ends at the ETX: what follows is not converted.
       {"an L item after the ETX",
        "M130.JED",
-       false,
+       BoardModel::k130,
        [](const std::string& t) { return t + "L\r\n"; },
        {{K::kFuseLines, true, "304 fuse lines", "fuses 0 to 15551 in place"}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ExpectChecks(CheckJedec(c.edit(Text(c.file)), c.board131), c.expected);
+    ExpectChecks(CheckJedec(c.edit(Text(c.file)), c.model), c.expected);
   }
 }
 
@@ -326,11 +327,11 @@ TEST_F(JedecChecksOnFixtures, EveryLegalLayoutOfTheFuseLinesPasses) {
        }},
   };
   for (const char* file : {"M130.JED", "M131.JED"}) {
-    const bool board131 = std::string(file) == "M131.JED";
+    const BoardModel model = std::string(file) == "M131.JED" ? BoardModel::k131 : BoardModel::k130;
     for (const Case& c : kCases) {
       SCOPED_TRACE(std::string(file) + ": " + c.name);
       const std::string text = WithTransmissionChecksum(EveryFuseLine(Text(file), c.edit), "0000");
-      ExpectChecks(CheckJedec(text, board131),
+      ExpectChecks(CheckJedec(text, model),
                    {{K::kFuseLines, true, "304 fuse lines", "fuses 0 to 15551 in place"}});
     }
   }
@@ -340,7 +341,7 @@ TEST_F(JedecChecksOnFixtures, FuseCountAndDeviceWhereverTheFileGivesThem) {
   struct Case {
     const char* name;
     const char* file;
-    std::optional<bool> board131;
+    std::optional<BoardModel> model;
     std::function<std::string(const std::string&)> edit;
     std::vector<Expected> expected;
   };
@@ -357,12 +358,12 @@ TEST_F(JedecChecksOnFixtures, FuseCountAndDeviceWhereverTheFileGivesThem) {
   const Case kCases[] = {
       {"no QF: the count not given",
        "M130.JED",
-       false,
+       BoardModel::k130,
        removed("QF15552*\r\n"),
        {{K::kFuseCount, true, "not given", "15552"}}},
       {"no QF on a file for another device still fails its other checks",
        "U1.JED",
-       true,
+       BoardModel::k131,
        removed("QF7724*\r\n"),
        // The E bits then go on from fuse 15552: the C sum no longer matches.
        {{K::kFuseCount, true, "not given"},
@@ -371,31 +372,31 @@ TEST_F(JedecChecksOnFixtures, FuseCountAndDeviceWhereverTheFileGivesThem) {
         {K::kFuseLines, false}}},
       {"the STX alone on its line",
        "U1.JED",
-       true,
+       BoardModel::k131,
        replaced("\x02MACH111", "\x02\r\nMACH111"),
        {{K::kFuseCount, false, "7724"},
         {K::kDevice, false, "MACH111", "MACH131"},
         {K::kFuseLines, false}}},
       {"the STX alone on its line, the right device",
        "M130.JED",
-       false,
+       BoardModel::k130,
        replaced("\x02MACH130", "\x02\r\n  MACH130"),
        {{K::kDevice, true, "MACH130", "MACH130"}}},
       {"a name with its package",
        "M131.JED",
-       true,
+       BoardModel::k131,
        replaced("\x02MACH131", "\x02MACH131 PLCC84"),
        {{K::kDevice, true, "MACH131 PLCC84", "MACH131"}}},
       {"a name with a package, another device",
        "U1.JED",
-       true,
+       BoardModel::k131,
        replaced("\x02MACH111", "\x02MACH111 PLCC44"),
        {{K::kFuseCount, false},
         {K::kDevice, false, "MACH111 PLCC44", "MACH131"},
         {K::kFuseLines, false}}},
       {"the device on the line of the first *",
        "M130.JED",
-       false,
+       BoardModel::k130,
        replaced("\x02MACH130\r\nFAMILY*", "\x02MACH130*"),
        {{K::kDevice, true, "MACH130"}}},
       {"no model: the device not compared",
@@ -406,9 +407,9 @@ TEST_F(JedecChecksOnFixtures, FuseCountAndDeviceWhereverTheFileGivesThem) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const std::vector<JedecCheck> checks = CheckJedec(c.edit(Text(c.file)), c.board131);
+    const std::vector<JedecCheck> checks = CheckJedec(c.edit(Text(c.file)), c.model);
     ExpectChecks(checks, c.expected);
-    if (!c.board131) {
+    if (!c.model) {
       EXPECT_EQ(checks[4].computed, "");
     }
   }
@@ -426,9 +427,10 @@ TEST_F(JedecChecksOnFixtures, TheTransmissionSumIsOfTheBytesAsTheyAreWhateverThe
   char digits[5];
   std::snprintf(digits, sizeof digits, "%04lX", lfSum);
 
-  ExpectChecks(CheckJedec(lf, false), {{K::kTransmissionChecksum, false, "80AA", digits}});
+  ExpectChecks(CheckJedec(lf, BoardModel::k130),
+               {{K::kTransmissionChecksum, false, "80AA", digits}});
   ExpectChecks(
-      CheckJedec(WithTransmissionChecksum(lf, digits), false),
+      CheckJedec(WithTransmissionChecksum(lf, digits), BoardModel::k130),
       {{K::kTransmissionChecksum, true, digits, digits}, {K::kFuseChecksum, true, "94BA", "94BA"}});
 }
 
@@ -478,14 +480,15 @@ TEST(JedecChecks, FuseChecksumOfSmallArrays) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ExpectNamed(CheckJedec(c.text, false), {c.expected});
+    ExpectNamed(CheckJedec(c.text, BoardModel::k130), {c.expected});
   }
 }
 
 // A fuse array the file does not define leaves the lines nothing to be
 // compared with: the reason, and nothing computed.
 TEST(JedecChecks, FuseLinesOfAnArrayThatIsNone) {
-  const std::vector<JedecCheck> checks = CheckJedec(SmallFile("F0*\r\nL0 10X1*C0000*"), false);
+  const std::vector<JedecCheck> checks =
+      CheckJedec(SmallFile("F0*\r\nL0 10X1*C0000*"), BoardModel::k130);
   ExpectNamed(checks,
               {{K::kFuseLines, false, "L field on text line 3 has a state other than 0 and 1"}});
   EXPECT_EQ(Find(checks, K::kFuseLines).computed, "");
@@ -495,48 +498,48 @@ TEST(JedecChecks, FrameAndDevice) {
   struct Case {
     const char* name;
     std::string text;
-    bool board131;
+    BoardModel model;
     std::vector<Expected> expected;
   };
   const Case kCases[] = {
       {"no STX",
        "MACH130*QF20*\x03"
        "0000",
-       false,
+       BoardModel::k130,
        {{K::kFrame, false, "no STX"},
         {K::kTransmissionChecksum, false, "not given", "no STX ... ETX to sum"},
         {K::kDevice, true, "not given", "MACH130"}}},
       {"no checksum behind the ETX",
        "\x02MACH130*\x03",
-       false,
+       BoardModel::k130,
        {{K::kFrame, true, "STX at offset 0, ETX at offset 9"},
         {K::kTransmissionChecksum, false, "not given"}}},
       // STX M A C H 1 3 0 * ETX: 2 + 77 + 65 + 67 + 72 + 49 + 51 + 48 + 42 + 3.
       {"the smallest frame",
        "\x02MACH130*\x03"
        "01DC",
-       false,
+       BoardModel::k130,
        {{K::kTransmissionChecksum, true, "01DC", "01DC"}}},
       {"a device name with a suffix",
        "\x02 MACH131-15 \r\nDESIGN*\x03",
-       true,
+       BoardModel::k131,
        {{K::kDevice, true, "MACH131-15", "MACH131"}}},
       {"a longer number is another device",
        "\x02MACH1310*\x03",
-       true,
+       BoardModel::k131,
        {{K::kDevice, false, "MACH1310", "MACH131"}}},
       {"the name on the line after the STX",
        "\x02\r\nDESIGN*\x03",
-       true,
+       BoardModel::k131,
        {{K::kDevice, false, "DESIGN", "MACH131"}}},
       {"no name before the first *",
        "\x02\r\n *QF20*\x03",
-       true,
+       BoardModel::k131,
        {{K::kDevice, true, "not given"}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ExpectNamed(CheckJedec(c.text, c.board131), c.expected);
+    ExpectNamed(CheckJedec(c.text, c.model), c.expected);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/jedec.h"
+#include "formats/jedec_conversion.h"
 #include "formats/jedec_image.h"
 #include "tests/support/jedec_fixtures.h"
 #include "tests/support/string_file.h"
@@ -51,7 +52,7 @@ class JedecFixture : public ::testing::Test {
 struct Fixture {
   const char* name;
   int fuseLines;
-  bool board131;
+  BoardModel model;
   // Cells worked out from the fixture's lines (comments give the states).
   std::vector<std::pair<int, int>> cells;
   // Bytes of the converted body at these offsets.
@@ -61,7 +62,7 @@ struct Fixture {
 const Fixture kFixtures[] = {
     {"M130.JED",
      304,
-     false,
+     BoardModel::k130,
      // Cell 720 (row 10, position 0): state 10 of lines 0, 76, 152, 228 is
      // 1, 1, 1, 1. Cell 1584 (row 22): state 22 is 0, 0, 1, 1. Cells 3744 to
      // 3747: state 0 of lines 72, 148, 224, 300 is 1, 1, 0, 0; cells 3748 to
@@ -71,7 +72,7 @@ const Fixture kFixtures[] = {
      {{1440, 0x0F}, {1441, 0x00}, {1582, 0xF0}, {1583, 0x0F}, {7496, 0x03}}},
     {"M131.JED",
      304,
-     true,
+     BoardModel::k131,
      // State 10 of lines 0, 76, 152, 228: 1, 1, 1, 1; state 22: all 0.
      // Cell 3807 (row 52, position 67): state 27 of lines 75, 151, 227, 303
      // is 1, 1, 1, 1.
@@ -79,7 +80,7 @@ const Fixture kFixtures[] = {
      {{720, 0xF0}, {791, 0x0F}, {3748, 0x3F}}},
     {"CNTCASE.JED",
      304,
-     true,
+     BoardModel::k131,
      // State 0 of lines 0, 76, 152, 228: 1, 0, 0, 0; state 10: 0, 0, 0, 1;
      // state 0 of lines 72, 148, 224, 300: all 1.
      {{0, 1}, {71, 0}, {720, 8}, {3744, 15}},
@@ -106,15 +107,45 @@ TEST_F(JedecFixture, MachFilesConvert) {
     AnalyseFuses(lines, cells);
     for (auto [cell, value] : f.cells) EXPECT_EQ(cells[cell], value) << "cell " << cell;
 
-    const std::string image = ConvertedMacFile(cells, f.board131, false);
-    ASSERT_EQ(image.size(), f.board131 ? 8192U : 16384U);
-    EXPECT_EQ(image.substr(0, kHeader), f.board131 ? "ZEV131 N" : "ZEV130 N");
+    const std::string image = ConvertedMacFile(cells, f.model, MachProtection::kClear);
+    ASSERT_EQ(image.size(), f.model == BoardModel::k131 ? 8192U : 16384U);
+    EXPECT_EQ(image.substr(0, kHeader), f.model == BoardModel::k131 ? "ZEV131 N" : "ZEV130 N");
     for (auto [offset, value] : f.bytes) {
       EXPECT_EQ(static_cast<unsigned char>(image[kHeader + offset]), value)
           << "body offset " << offset;
     }
-    const std::size_t filled = f.board131 ? 4400 : 8792;
+    const std::size_t filled = f.model == BoardModel::k131 ? 4400 : 8792;
     EXPECT_EQ(image.substr(filled), std::string(image.size() - filled, '\xFF'));
+  }
+}
+
+// The pipeline both front ends run: the compiler's file for its own board
+// passes every check; for the other board only the device check fails, and
+// the file is still written in that board's layout with its protection flag.
+TEST_F(JedecFixture, TheConversionCarriesTheChecksForTheBoard) {
+  struct Case {
+    const char* file;
+    BoardModel model;
+    MachProtection protection;
+    std::size_t size;
+    const char* header;
+    bool devicePasses;
+  };
+  const Case kCases[] = {
+      {"M130.JED", BoardModel::k130, MachProtection::kClear, 16384, "ZEV130 N", true},
+      {"M131.JED", BoardModel::k131, MachProtection::kSet, 8192, "ZEV131 O", true},
+      {"M130.JED", BoardModel::k131, MachProtection::kClear, 8192, "ZEV131 N", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.header);
+    const JedecConversion conversion = ConvertJedec(Text(c.file), c.model, c.protection);
+    EXPECT_EQ(conversion.mac.size(), c.size);
+    EXPECT_EQ(conversion.mac.substr(0, kHeader), c.header);
+    ASSERT_EQ(conversion.checks.size(), 6u);
+    for (const JedecCheck& check : conversion.checks) {
+      const bool expected = check.kind != JedecCheckKind::kDevice || c.devicePasses;
+      EXPECT_EQ(check.passed, expected) << check.Name();
+    }
   }
 }
 

@@ -15,21 +15,23 @@ std::vector<std::uint16_t> Cells(std::uint16_t value) {
 
 TEST(MacHeader, CarriesTheVariantAndTheProtectionFlag) {
   EXPECT_EQ(kMacHeader130, "ZEV130 N");
-  EXPECT_EQ(MacHeader131(true), "ZEV131 O");
-  EXPECT_EQ(MacHeader131(false), "ZEV131 N");
+  EXPECT_EQ(MacHeader131(MachProtection::kSet), "ZEV131 O");
+  EXPECT_EQ(MacHeader131(MachProtection::kClear), "ZEV131 N");
 }
 
 TEST(MachCells, TheReadingKeepsTheComplementedFormOnlyForThe130Layout) {
   struct Case {
     int value;
-    bool board131;
+    BoardModel model;
     std::uint16_t cell;
   };
-  const Case kCases[] = {{0, false, 0xF0}, {5, false, 0xA5}, {15, false, 0x0F}, {9, false, 0x69},
-                         {0, true, 0},     {5, true, 5},     {15, true, 15}};
+  const Case kCases[] = {{0, BoardModel::k130, 0xF0},  {5, BoardModel::k130, 0xA5},
+                         {15, BoardModel::k130, 0x0F}, {9, BoardModel::k130, 0x69},
+                         {0, BoardModel::k131, 0},     {5, BoardModel::k131, 5},
+                         {15, BoardModel::k131, 15}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.value) + (c.board131 ? " on 131" : " on 130"));
-    EXPECT_EQ(MachReadCell(c.value, c.board131), c.cell);
+    SCOPED_TRACE(std::to_string(c.value) + (c.model == BoardModel::k131 ? " on 131" : " on 130"));
+    EXPECT_EQ(MachReadCell(c.value, c.model), c.cell);
   }
 }
 
@@ -86,6 +88,18 @@ TEST(Mac131Body, ValueFifteenAtAnEndOfTheRowShowsInBothNibbles) {
   EXPECT_EQ(body[60 * 72 + 0], '\xF0');
   EXPECT_EQ(body[60 * 72 + 71], '\x0F');
   EXPECT_EQ(body[4392], '\0');
+}
+
+TEST(MacFileOfReading, IsWrittenInTheBoardsLayout) {
+  const std::vector<std::uint8_t> zeros(4392, 0);
+  const std::string mac130 = MacFileOfReading(zeros, BoardModel::k130, MachProtection::kSet);
+  ASSERT_EQ(mac130.size(), 9008u);
+  EXPECT_EQ(mac130.substr(0, 10), std::string("ZEV130 N\xF0\x00", 10));
+  EXPECT_EQ(mac130.substr(8792), std::string(216, '\xFF'));
+  const std::string mac131 = MacFileOfReading(zeros, BoardModel::k131, MachProtection::kSet);
+  ASSERT_EQ(mac131.size(), 8192u);
+  EXPECT_EQ(mac131.substr(0, 8), "ZEV131 O");
+  EXPECT_EQ(mac131.substr(8), std::string(8184, '\x00'));
 }
 
 }  // namespace

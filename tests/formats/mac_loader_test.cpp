@@ -39,49 +39,73 @@ constexpr std::uint16_t kUntouched = 0xBEEF;
 TEST(MacHeader, OnlyTheBoardsSevenCharactersPass) {
   struct Case {
     std::string header;
-    bool board131;
+    BoardModel model;
     bool accepted;
   };
   const Case kCases[] = {
-      {"ZEV130 N", false, true},
-      {"ZEV130 O", false, true},  // the flag byte is never looked at
-      {std::string("ZEV130 \0", 8), false, true},
-      {"ZEV130 ", false, true},  // a file of exactly the 7 bytes
-      {"ZEV131 N", true, true},
-      {"ZEV131 O", true, true},
-      {"zev130 N", false, false},
-      {"Zev131 N", true, false},
-      {"ZEV131 N", false, false},  // the other variant's image
-      {"ZEV130 N", true, false},
-      {"ZEV130", false, false},  // shorter than the 7 characters
-      {"ZEV1300N", false, false},
-      {"", false, false},
-      {" ZEV130 ", false, false},
+      {"ZEV130 N", BoardModel::k130, true},
+      {"ZEV130 O", BoardModel::k130, true},  // the flag byte is never looked at
+      {std::string("ZEV130 \0", 8), BoardModel::k130, true},
+      {"ZEV130 ", BoardModel::k130, true},  // a file of exactly the 7 bytes
+      {"ZEV131 N", BoardModel::k131, true},
+      {"ZEV131 O", BoardModel::k131, true},
+      {"zev130 N", BoardModel::k130, false},
+      {"Zev131 N", BoardModel::k131, false},
+      {"ZEV131 N", BoardModel::k130, false},  // the other variant's image
+      {"ZEV130 N", BoardModel::k131, false},
+      {"ZEV130", BoardModel::k130, false},  // shorter than the 7 characters
+      {"ZEV1300N", BoardModel::k130, false},
+      {"", BoardModel::k130, false},
+      {" ZEV130 ", BoardModel::k130, false},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE("header \"" + c.header + "\", board " + (c.board131 ? "131" : "130"));
-    EXPECT_EQ(MacHeaderAccepted(c.header, c.board131), c.accepted);
+    SCOPED_TRACE("header \"" + c.header + "\", board " +
+                 (c.model == BoardModel::k131 ? "131" : "130"));
+    EXPECT_EQ(MacHeaderAccepted(c.header, c.model), c.accepted);
+  }
+}
+
+TEST(MacFile, LoadsOnlyForItsBoardAndLeavesTheTableAloneOtherwise) {
+  const std::string body = Body(100);
+  for (const BoardModel model : {BoardModel::k130, BoardModel::k131}) {
+    const bool is131 = model == BoardModel::k131;
+    SCOPED_TRACE(is131 ? "131 board" : "130 board");
+    MachImageTable table;
+    table.fill(kUntouched);
+    CountingFile own(std::string(is131 ? "ZEV131 O" : "ZEV130 N") + body);
+    ASSERT_TRUE(LoadMac(own, model, table));
+    EXPECT_EQ(table[0], static_cast<unsigned char>(body[0]));
+    EXPECT_EQ(table[99], static_cast<unsigned char>(body[99]));
+    EXPECT_EQ(table[100], 255);
+
+    table.fill(kUntouched);
+    CountingFile other(std::string(is131 ? "ZEV130 N" : "ZEV131 N") + body);
+    EXPECT_FALSE(LoadMac(other, model, table));
+    EXPECT_TRUE(
+        std::all_of(table.begin(), table.end(), [](std::uint16_t c) { return c == kUntouched; }));
+    // Only the header was read.
+    EXPECT_EQ(other.Taken(), 8u);
   }
 }
 
 TEST(MacBody, FillsOneCellPerByteAndPadsWith255ToTheVariantsLastCell) {
   struct Case {
     const char* name;
-    bool board131;
+    BoardModel model;
     std::size_t fileBytes;
     std::size_t loaded;    // cells taken from the file
     std::size_t paddedTo;  // cells from `loaded` up to here are 255
   };
   const Case kCases[] = {
-      {"130 header only", false, 0, 0, 8785},
-      {"130 short body", false, 100, 100, 8785},
-      {"130 device reading (9000 bytes)", false, 9000, 8785, 8785},
-      {"130 converted image (16376 bytes)", false, 16376, 8785, 8785},
-      {"131 header only", true, 0, 0, 8133},
-      {"131 short body", true, 4392, 4392, 8133},
-      {"131 exactly through 8132", true, 8133, 8133, 8133},
-      {"131 device reading (8184 bytes)", true, 8184, 8184, 8184},
-      {"131 as large as the table", true, kMachImageCapacity, kMachImageCapacity,
+      {"130 header only", BoardModel::k130, 0, 0, 8785},
+      {"130 short body", BoardModel::k130, 100, 100, 8785},
+      {"130 device reading (9000 bytes)", BoardModel::k130, 9000, 8785, 8785},
+      {"130 converted image (16376 bytes)", BoardModel::k130, 16376, 8785, 8785},
+      {"131 header only", BoardModel::k131, 0, 0, 8133},
+      {"131 short body", BoardModel::k131, 4392, 4392, 8133},
+      {"131 exactly through 8132", BoardModel::k131, 8133, 8133, 8133},
+      {"131 device reading (8184 bytes)", BoardModel::k131, 8184, 8184, 8184},
+      {"131 as large as the table", BoardModel::k131, kMachImageCapacity, kMachImageCapacity,
        kMachImageCapacity},
   };
   for (const Case& c : kCases) {
@@ -91,7 +115,7 @@ TEST(MacBody, FillsOneCellPerByteAndPadsWith255ToTheVariantsLastCell) {
     MachImageTable table;
     table.fill(kUntouched);
 
-    EXPECT_EQ(LoadMacBody(file, c.board131, table), c.loaded);
+    EXPECT_EQ(LoadMacBody(file, c.model, table), c.loaded);
 
     for (std::size_t i = 0; i < c.loaded; ++i) {
       ASSERT_EQ(table[i], static_cast<unsigned char>(data[i])) << "cell " << i;
@@ -113,7 +137,7 @@ TEST(MacBody, A131FileLargerThanTheTableStopsAtItsCapacityWithoutReadingItWhole)
   MachImageTable table;
   table.fill(kUntouched);
 
-  EXPECT_EQ(LoadMacBody(file, true, table), kMachImageCapacity);
+  EXPECT_EQ(LoadMacBody(file, BoardModel::k131, table), kMachImageCapacity);
 
   EXPECT_EQ(table.back(), static_cast<unsigned char>(data[kMachImageCapacity - 1]));
   EXPECT_EQ(file.Taken(), kMachImageCapacity);

@@ -147,7 +147,7 @@ TEST(ConvertJedec, TheSavedScreenStaysASecondAndKeysWait) {
     const Platform& io = s.program().io;
     Platform watched{io.screen, io.keyboard, io.tones, io.clock, waiter, io.files, io.serialOpener};
     Program p(watched);
-    if (model == 131) p.boardModel = engine::BoardModel::k131;
+    if (model == 131) p.boardModel = BoardModel::k131;
     ConvertJedec(p);
     const Micros end = s.clock().Now();
 
@@ -199,7 +199,7 @@ TEST(ConvertJedec, AFailedWriteLeavesTheOlderImage) {
 
 TEST_F(ConvertJedec131Test, WritesThe131LayoutWithTheProtectionAndPlaysTheTune) {
   s_.files().Put("CNT.JED", kOneFuse);
-  s_.program().machProtection = true;
+  s_.program().machProtection = MachProtection::kSet;
   ConvertFirstEntry();
 
   ASSERT_TRUE(s_.files().Has("CNT.MAC"));

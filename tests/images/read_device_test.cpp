@@ -156,7 +156,7 @@ TEST(ReadDevice, MachOnA130BoardAllZero) {
 TEST(ReadDevice, MachOnA130BoardIsMirroredAndComplemented) {
   Scenario s(WithMach(130, sim::PatternMach()));
   s.Start();
-  s.program().machProtection = true;  // a 130 file is always flagged N
+  s.program().machProtection = MachProtection::kSet;  // a 130 file is always flagged N
   s.keys().Type("abc\r ");
   ReadDevice(s.program(), Kind(3));
 
@@ -193,14 +193,14 @@ TEST(ReadDevice, MachOnA130BoardIsMirroredAndComplemented) {
 
 TEST(ReadDevice, MachOnA131BoardCarriesTheProtectionFlag) {
   struct Case {
-    bool protection;
+    MachProtection protection;
     char flag;
   };
-  for (const Case& c : {Case{true, 'O'}, Case{false, 'N'}}) {
+  for (const Case& c : {Case{MachProtection::kSet, 'O'}, Case{MachProtection::kClear, 'N'}}) {
     SCOPED_TRACE(c.flag);
     Scenario s(WithMach(131, sim::PatternMach()));
     s.Start();
-    ASSERT_TRUE(s.program().IsBoard131());
+    ASSERT_EQ(s.program().boardModel, BoardModel::k131);
     s.program().machProtection = c.protection;
     s.keys().Type("M131\r ");
     ReadDevice(s.program(), Kind(3));

@@ -15,12 +15,12 @@ TEST(IdentifyBoard, ResultAndModelByIdentityAndSwitch) {
     int model;
     bool switchWrong;
     bool identified;
-    engine::BoardModel identifiedAs;
+    BoardModel identifiedAs;
   };
-  const Case kCases[] = {{130, false, true, engine::BoardModel::k130},
-                         {131, false, true, engine::BoardModel::k131},
-                         {130, true, false, engine::BoardModel::k130},
-                         {131, true, false, engine::BoardModel::k131}};
+  const Case kCases[] = {{130, false, true, BoardModel::k130},
+                         {131, false, true, BoardModel::k131},
+                         {130, true, false, BoardModel::k130},
+                         {131, true, false, BoardModel::k131}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.model * 10 + c.switchWrong);
     sim::BoardConfig config;
@@ -28,7 +28,7 @@ TEST(IdentifyBoard, ResultAndModelByIdentityAndSwitch) {
     config.switchWrong = c.switchWrong;
     Scenario s(config);
     s.Start();
-    s.program().boardModel = engine::BoardModel::k130;
+    s.program().boardModel = BoardModel::k130;
     s.keys().Press(" ");
     EXPECT_EQ(IdentifyBoard(s.program()), c.identified);
     EXPECT_EQ(s.program().boardModel, c.identifiedAs);
@@ -42,7 +42,7 @@ TEST(IdentifyBoard, LeftoversAreDiscardedBeforeAsking) {
   s.Start();
   s.line().Inject("ZEV131 V2.00");
   EXPECT_TRUE(IdentifyBoard(s.program()));
-  EXPECT_EQ(s.program().boardModel, engine::BoardModel::k130);
+  EXPECT_EQ(s.program().boardModel, BoardModel::k130);
 }
 
 TEST(IdentifyBoard, AKeyWhileTheIdentityIsAwaitedGivesTheCableHint) {

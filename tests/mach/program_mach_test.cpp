@@ -163,14 +163,14 @@ TEST_P(ProgramMachOn, AnotherReplyToTheSecondCommandIsAFaultOnlyOnA130Board) {
 }
 
 TEST_P(ProgramMachOn, TheSecondCommandFollowsTheProtectionOnlyOnA131Board) {
-  for (const bool protection : {false, true}) {
-    SCOPED_TRACE(protection);
+  for (const MachProtection protection : {MachProtection::kClear, MachProtection::kSet}) {
+    SCOPED_TRACE(protection == MachProtection::kSet ? "protection set" : "protection clear");
     MachRun run(Model(model()), BlankImageFile(model()));
     run.s.program().machProtection = protection;
 
     run.Run();
 
-    const bool protect = model() == 131 && protection;
+    const bool protect = model() == 131 && protection == MachProtection::kSet;
     EXPECT_EQ(run.s.line().Sent().substr(0, 2), protect ? "PR" : "PM");
     EXPECT_EQ(run.s.board().MachProtected(), protect);
     EXPECT_NE(run.s.Row(12).find(" ** PROGRAMMATION OK ** "), std::string::npos);

@@ -114,7 +114,7 @@ void Scenario::Start() {
   program_.errorHandlerInstalled = true;
   program_.messageColours = {14, 0};
   // As if the board had identified itself.
-  if (model_ == 131) program_.boardModel = engine::BoardModel::k131;
+  if (model_ == 131) program_.boardModel = BoardModel::k131;
 }
 
 void Scenario::Reopen() { program_.board.Link().Open("2"); }

@@ -42,7 +42,7 @@ TEST(CommandLine, ConvertWithAModelNeedsNoBoard) {
   const CommandLine line = ParseCommandLine({"convert", "A.JED", "B.MAC", "--model", "131"});
   ASSERT_TRUE(line.request.has_value());
   EXPECT_EQ(line.request->image, "B.MAC");
-  EXPECT_EQ(line.request->model, engine::BoardModel::k131);
+  EXPECT_EQ(line.request->model, BoardModel::k131);
   EXPECT_FALSE(NeedsBoard(*line.request));
   EXPECT_TRUE(NeedsBoard(*ParseCommandLine({"convert", "A.JED"}).request));
   // check compares the device with the board's model unless --model gives it.

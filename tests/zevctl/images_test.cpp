@@ -10,8 +10,6 @@
 namespace zev::ctl {
 namespace {
 
-using engine::BoardModel;
-
 template <typename Call>
 std::optional<Refusal> RefusalOf(Call&& call) {
   try {
@@ -186,50 +184,43 @@ TEST(EpromImage, MalformedTextIsAFileErrorAndJedecAUsageError) {
 TEST(MachImage, AMacFileLoadsOnlyForItsModel) {
   // A 131 body of all 0x5A: value 5 programmed, 10 expected back.
   const std::string mac131 = "ZEV131 N" + std::string(4392, '\x5A');
-  const MachImage image = MachImageFor(mac131, ImageFormat::kMac, BoardModel::k131, false, false);
+  const MachImage image =
+      MachImageFor(mac131, ImageFormat::kMac, BoardModel::k131, MachProtection::kClear, false);
   EXPECT_EQ((*image.table)[0], 0x5A);
   EXPECT_EQ((*image.table)[4391], 0x5A);
   // Short of 8133 cells: the rest padded with 255.
   EXPECT_EQ((*image.table)[4392], 255);
   EXPECT_FALSE(image.checks.has_value());
 
-  const auto other =
-      RefusalOf([&] { MachImageFor(mac131, ImageFormat::kMac, BoardModel::k130, false, false); });
+  const auto other = RefusalOf([&] {
+    MachImageFor(mac131, ImageFormat::kMac, BoardModel::k130, MachProtection::kClear, false);
+  });
   ASSERT_TRUE(other.has_value());
   EXPECT_EQ(other->status, ExitStatus::kWrongBoard);
   EXPECT_EQ(other->detail, "the .MAC file is not an image for a ZEV130 board");
-  const auto raw =
-      RefusalOf([&] { MachImageFor(mac131, ImageFormat::kRaw, BoardModel::k131, false, false); });
+  const auto raw = RefusalOf([&] {
+    MachImageFor(mac131, ImageFormat::kRaw, BoardModel::k131, MachProtection::kClear, false);
+  });
   ASSERT_TRUE(raw.has_value());
   EXPECT_EQ(raw->status, ExitStatus::kUsage);
 }
 
 TEST(MachImage, AJedecFileFailingACheckIsRefusedUnlessForced) {
   const std::string jedec = "L00000 1000*\r\n";
-  const auto refused =
-      RefusalOf([&] { MachImageFor(jedec, ImageFormat::kJedec, BoardModel::k130, false, false); });
+  const auto refused = RefusalOf([&] {
+    MachImageFor(jedec, ImageFormat::kJedec, BoardModel::k130, MachProtection::kClear, false);
+  });
   ASSERT_TRUE(refused.has_value());
   EXPECT_EQ(refused->status, ExitStatus::kFile);
   EXPECT_EQ(refused->result, "jedec_check_failed");
-  const MachImage forced = MachImageFor(jedec, ImageFormat::kJedec, BoardModel::k130, false, true);
+  const MachImage forced =
+      MachImageFor(jedec, ImageFormat::kJedec, BoardModel::k130, MachProtection::kClear, true);
   ASSERT_TRUE(forced.checks.has_value());
   EXPECT_EQ(forced.checks->size(), 6u);
   // Column 8 of fuse line 0 sets cell 0 of row 0 to 1: its 130 pair is 0xE1, then the
   // read-order value of position 0, cell 71 of the programming order, 0.
   EXPECT_EQ((*forced.table)[0], 0xE1);
   EXPECT_EQ((*forced.table)[143], 0x01);
-}
-
-TEST(MachImage, AReadingIsWrittenInTheModelsLayout) {
-  const std::vector<std::uint8_t> zeros(4392, 0);
-  const std::string mac130 = MacFileOfReading(zeros, BoardModel::k130, true);
-  ASSERT_EQ(mac130.size(), 9008u);
-  EXPECT_EQ(mac130.substr(0, 10), std::string("ZEV130 N\xF0\x00", 10));
-  EXPECT_EQ(mac130.substr(8792), std::string(216, '\xFF'));
-  const std::string mac131 = MacFileOfReading(zeros, BoardModel::k131, true);
-  ASSERT_EQ(mac131.size(), 8192u);
-  EXPECT_EQ(mac131.substr(0, 8), "ZEV131 O");
-  EXPECT_EQ(mac131.substr(8), std::string(8184, '\x00'));
 }
 
 TEST(CheckLine, ComputedForSumsExpectedForWhatTheDeviceNeeds) {

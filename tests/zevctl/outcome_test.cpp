@@ -34,7 +34,7 @@ TEST(FromEngine, EachFailureHasItsStatusNameAndDetail) {
        ExitStatus::kWrongBoard,
        "wrong_switch",
        "switch: the board's switches are in a wrong position"},
-      {{.kind = FailureKind::kUnknownEpromType, .received = "0"},
+      {{.kind = FailureKind::kUnknownEpromType, .received = "0", .wrongSwitch = true},
        ExitStatus::kWrongBoard,
        "wrong_switch",
        "switch: the board reports a wrong switch position or no EPROM"},

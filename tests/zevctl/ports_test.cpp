@@ -76,7 +76,7 @@ TEST(PortListing, HumanLinesOfAMachinePortAndAGivenOne) {
   PortEntry ftdi{.machine = Ftdi(), .given = {"2"}};
   ftdi.probe = Probe{.found = Probe::Found::kBoard,
                      .identity = "ZEV131 V2.00",
-                     .model = engine::BoardModel::k131,
+                     .model = BoardModel::k131,
                      .switchesRight = true};
   EXPECT_EQ(EntryText(ftdi),
             "/dev/ttyUSB0: ftdi_sio, USB 0403:6001 FTDI FT232R USB UART, serial A50285BI, "

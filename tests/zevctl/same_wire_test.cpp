@@ -73,7 +73,7 @@ TEST(SameWire, TheConsoleAndZevctlSendTheSameBytes) {
   const auto programEpr2 = [](Program& p) { ProgramEpr2(p); };
   const auto programMach = [](Program& p) { ProgramMach(p); };
   const auto protectedMach = [](Program& p) {
-    p.machProtection = "OUI";
+    p.machProtection = MachProtection::kSet;
     ProgramMach(p);
   };
   const ctl::Request epr2{.command = Command::kProgram, .device = Device::kEpr2};
