@@ -365,7 +365,9 @@ void WriteAll(const fs::path& out, const std::vector<std::string>& jedecFixtures
   for (const bool b131 : {false, true}) {
     WriteSeed(loader, b131 ? "converted_131" : "converted_130",
               std::string(1, b131 ? '\1' : '\0') +
-                  ConvertedMacFile(ConstConvertedCells(cells.data(), cells.size()), b131, b131));
+                  ConvertedMacFile(ConstConvertedCells(cells.data(), cells.size()),
+                                   b131 ? BoardModel::k131 : BoardModel::k130,
+                                   b131 ? MachProtection::kSet : MachProtection::kClear));
   }
 
   const fs::path listing = out / "listing_fuzz";
