@@ -1,8 +1,9 @@
 // The exchanges every operation is built from, as the console meets them.
+#include "engine/exchange.h"
+
 #include <gtest/gtest.h>
 
 #include "console/front_end.h"
-#include "engine/exchange.h"
 #include "engine/identify.h"
 #include "tests/support/scenario.h"
 

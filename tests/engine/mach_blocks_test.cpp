@@ -1,9 +1,9 @@
+#include "engine/mach_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
-
-#include "engine/mach_blocks.h"
 
 namespace zev::test {
 namespace {
