@@ -18,7 +18,7 @@ version=$("$root/usr/bin/zevctl" --version | cut -d' ' -f2)
 for page in zevprog.1 zevctl.1 zevboard.1; do
   gzip -dc "$root/usr/share/man/man1/$page.gz" | cmp -s - "$build/man/$page" ||
     { echo "installed $page is not the page in $build/man" >&2; exit 1; }
-  gzip -dc "$root/usr/share/man/man1/$page.gz" | head -1 | grep -qF "\"zevprog $version\"" ||
+  gzip -dc "$root/usr/share/man/man1/$page.gz" | sed -n 1p | grep -qF "\"zevprog $version\"" ||
     { echo "$page does not name version $version" >&2; exit 1; }
 done
 check_programs "$root/usr/bin"
