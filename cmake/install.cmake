@@ -14,17 +14,19 @@ macro(install_compressed source destination)
   get_filename_component(name ${source} NAME)
   set(built ${CMAKE_BINARY_DIR}/compressed/${name})
   add_custom_command(OUTPUT ${built}.gz
-                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${source} ${built}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${built}
                      COMMAND gzip -9nf ${built}
-                     DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+                     DEPENDS ${source}
                      VERBATIM)
   install(FILES ${built}.gz DESTINATION ${destination})
   list(APPEND ZEV_COMPRESSED ${built}.gz)
 endmacro()
+# The pages' title lines take the project's version (build/man).
 foreach(page zevprog.1 zevctl.1 zevboard.1)
-  install_compressed(man/${page} ${CMAKE_INSTALL_MANDIR}/man1)
+  configure_file(man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+  install_compressed(${CMAKE_BINARY_DIR}/man/${page} ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-install_compressed(dist/changelog ${CMAKE_INSTALL_DOCDIR})
+install_compressed(${CMAKE_SOURCE_DIR}/dist/changelog ${CMAKE_INSTALL_DOCDIR})
 add_custom_target(compressed_docs ALL DEPENDS ${ZEV_COMPRESSED})
 
 # udev reads its packaged rules from lib/udev under the prefix, not from the

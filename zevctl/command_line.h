@@ -11,7 +11,7 @@
 
 namespace zev::ctl {
 
-constexpr const char* kVersion = "zevctl 1.0.0";
+constexpr const char* kVersion = "zevctl " ZEV_VERSION;
 
 struct CommandLine {
   std::optional<Request> request;

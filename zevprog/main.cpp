@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kVersion = "zevprog 2.01\n";
+constexpr const char* kVersion = "zevprog " ZEV_VERSION "\n";
 
 constexpr const char* kHelp =
     "Usage: zevprog [PORT]\n"

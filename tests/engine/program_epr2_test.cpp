@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "tests/engine/engine_rig.h"
+#include "tests/support/epr2_traffic.h"
 
 namespace zev::test {
 namespace {
@@ -12,27 +13,6 @@ namespace {
 using engine::EventKind;
 using engine::FailureKind;
 using sim::EpromType;
-
-// Bytes that are never all 255 and differ from block to block.
-std::string Image(std::size_t size) {
-  std::string data(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 64) % 251);
-  return data;
-}
-
-// Block b (from 0) as the board must receive it: 64 bytes of the image, 255 past its end.
-std::string Block(const std::string& image, std::size_t b) {
-  std::string block = b * 64 < image.size() ? image.substr(b * 64, 64) : std::string();
-  block.resize(64, '\xFF');
-  return block;
-}
-
-// The handshake, then each accepted block followed by the host's "O".
-std::string Traffic(const std::string& image, std::size_t blocks) {
-  std::string sent = "P2";
-  for (std::size_t b = 0; b < blocks; ++b) sent += Block(image, b) + "O";
-  return sent;
-}
 
 TEST(EngineProgramEpr2, EachBoardBehaviourGivesItsResultAndWire) {
   const std::string image = Image(1000);

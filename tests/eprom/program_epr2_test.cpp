@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/eprom/eprom_test_support.h"
+#include "tests/support/epr2_traffic.h"
 
 namespace zev::test {
 namespace {
@@ -13,27 +14,6 @@ using sim::EpromType;
 
 // Keys of a run to its end: the introduction, Enter in the picker, the last prompt.
 constexpr std::string_view kKeysToTheEnd = " \r ";
-
-// Bytes that are never all 255 and differ from block to block.
-std::string Image(std::size_t size) {
-  std::string data(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 64) % 251);
-  return data;
-}
-
-// Block b (from 0) as the board must receive it: 64 bytes of the file, 255 past its end.
-std::string Block(const std::string& image, std::size_t b) {
-  std::string block = b * 64 < image.size() ? image.substr(b * 64, 64) : std::string();
-  block.resize(64, '\xFF');
-  return block;
-}
-
-// The handshake, then each accepted block followed by the host's "O".
-std::string Traffic(const std::string& image, std::size_t blocks) {
-  std::string sent = "P2";
-  for (std::size_t b = 0; b < blocks; ++b) sent += Block(image, b) + "O";
-  return sent;
-}
 
 // The text filled with blanks to `width` cells.
 std::string Padded(std::string text, std::size_t width = 80) {

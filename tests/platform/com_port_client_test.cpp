@@ -2,24 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
+
+#include "tests/support/telnet_bytes.h"
 
 namespace zev {
 namespace {
 
-// Telnet bytes, written out by hand: IAC 255, DONT 254, DO 253, WONT 252,
-// WILL 251, SB 250, SE 240; options BINARY 0, ECHO 1, SGA 3, COM-PORT 44.
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int v : values) bytes.push_back(static_cast<char>(v));
-  return bytes;
-}
-
-// IAC SB 44 <bytes> IAC SE
-std::string Sub(std::initializer_list<int> values) {
-  return Bytes({255, 250, 44}) + Bytes(values) + Bytes({255, 240});
-}
+using test::AllByteValues;
+using test::Bytes;
+using test::Sub;
 
 // What ser2net 4.3.11 sends on connecting to a telnet(rfc2217) accepter.
 const std::string kSer2netGreeting = Bytes(
@@ -31,12 +23,6 @@ const std::string kSer2netGreeting = Bytes(
 const std::string kPtyAnswers = Sub({101, 0, 0, 0x25, 0x80}) + Sub({102, 8}) + Sub({103, 1}) +
                                 Sub({104, 2}) + Sub({105, 1}) + Sub({106, 0}) + Sub({107, 0}) +
                                 Sub({105, 7});
-
-std::string AllByteValues() {
-  std::string bytes;
-  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
-  return bytes;
-}
 
 // A client that has read the greeting; `data` collects what it passes on.
 struct Opened {

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,26 +16,14 @@
 
 #include "platform/error_number.h"
 #include "platform/open_port.h"
+#include "tests/support/telnet_bytes.h"
 
 namespace zev {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int v : values) bytes.push_back(static_cast<char>(v));
-  return bytes;
-}
-
-// IAC SB 44 <bytes> IAC SE
-std::string Sub(std::initializer_list<int> values) {
-  return Bytes({255, 250, 44}) + Bytes(values) + Bytes({255, 240});
-}
-
-std::string AllByteValues() {
-  std::string bytes;
-  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
-  return bytes;
-}
+using test::AllByteValues;
+using test::Bytes;
+using test::Sub;
 
 // The far end on a loopback listener, stepped from the waiter: the port
 // under test and its server run in this one thread.

@@ -1,8 +1,9 @@
 // The exchanges every operation is built from, as the console meets them.
+#include "engine/exchange.h"
+
 #include <gtest/gtest.h>
 
 #include "console/front_end.h"
-#include "engine/exchange.h"
 #include "engine/identify.h"
 #include "tests/support/scenario.h"
 
@@ -15,7 +16,7 @@ using test::Scenario;
 
 // One command sent through the console's front end: its answer, or the
 // empty text when a key ended the wait.
-std::string SendAndAwaitReply(Program& p, char command) {
+std::string AwaitReplyTo(Program& p, char command) {
   ConsoleFrontEnd frontEnd(p);
   engine::Exchange x(p.board, frontEnd);
   x.Send(command);
@@ -29,7 +30,7 @@ std::string ReadExact(Program& p, std::size_t n) {
 }
 
 // Whether the bytes came (true) or a key ended the wait (false).
-bool WaitForBytes(Program& p, std::size_t n) {
+bool AwaitBytes(Program& p, std::size_t n) {
   ConsoleFrontEnd frontEnd(p);
   return engine::Run<engine::Done>([&] {
            engine::Exchange(p.board, frontEnd)
@@ -39,46 +40,46 @@ bool WaitForBytes(Program& p, std::size_t n) {
       .Ok();
 }
 
-TEST(SendAndAwaitReply, TheAnswerReplacesTheCommandAndClearsTheMessageRow) {
+TEST(ExchangeAwaitReply, TheAnswerReplacesTheCommandAndClearsTheMessageRow) {
   Scenario s;
   s.Start();
-  const std::string reply = SendAndAwaitReply(s.program(), '?');
+  const std::string reply = AwaitReplyTo(s.program(), '?');
   EXPECT_EQ(reply, "?");
   EXPECT_EQ(s.Row(12), std::string(80, ' '));
   EXPECT_EQ(s.screen().Colours(), (ColourPair{7, 0}));
 }
 
-TEST(SendAndAwaitReply, AKeyAbandonsTheWaitAndLeavesAttenteReponse) {
+TEST(ExchangeAwaitReply, AKeyAbandonsTheWaitAndLeavesAttenteReponse) {
   Scenario s;
   s.Start();
   s.line().cut = true;
   s.keys().Press(ExtendedKey(scan::kF1));
-  const std::string reply = SendAndAwaitReply(s.program(), '?');
+  const std::string reply = AwaitReplyTo(s.program(), '?');
   EXPECT_EQ(reply, "");
   EXPECT_EQ(Cells(s.screen(), 12, 32, 46), "ATTENTE REPONSE");
   EXPECT_EQ(s.keys().KeysLeft(), 0u);
 }
 
-TEST(SendAndAwaitReply, AWaitingAnswerWinsOverAKeyAndTheKeyStays) {
+TEST(ExchangeAwaitReply, AWaitingAnswerWinsOverAKeyAndTheKeyStays) {
   Scenario s;
   s.Start();
   s.line().cut = true;
   s.line().Inject("x");
   s.keys().PressAt(0, " ");
-  const std::string reply = SendAndAwaitReply(s.program(), '?');
+  const std::string reply = AwaitReplyTo(s.program(), '?');
   EXPECT_EQ(reply, "x");
   EXPECT_EQ(s.keys().KeysLeft(), 1u);
 }
 
-TEST(SendAndAwaitReply, AStaleCharacterIsTakenAsTheAnswer) {
+TEST(ExchangeAwaitReply, AStaleCharacterIsTakenAsTheAnswer) {
   Scenario s;
   s.Start();
   s.line().Inject("Z");
-  const std::string reply = SendAndAwaitReply(s.program(), '?');
+  const std::string reply = AwaitReplyTo(s.program(), '?');
   EXPECT_EQ(reply, "Z");
 }
 
-TEST(SendBytes, SendsEveryByteUnchangedAndAddsNothing) {
+TEST(BoardLinkSend, SendsEveryByteUnchangedAndAddsNothing) {
   Scenario s;
   s.Start();
   const std::string before = s.board().Received();
@@ -88,7 +89,7 @@ TEST(SendBytes, SendsEveryByteUnchangedAndAddsNothing) {
   EXPECT_EQ(s.board().Received().substr(before.size()), block);
 }
 
-TEST(ReadExact, ZeroReturnsAtOnceAndACountWaitsForAllOfIt) {
+TEST(ExchangeReadExact, ZeroReturnsAtOnceAndACountWaitsForAllOfIt) {
   Scenario s;
   s.Start();
   const Micros before = s.clock().Now();
@@ -99,14 +100,14 @@ TEST(ReadExact, ZeroReturnsAtOnceAndACountWaitsForAllOfIt) {
   EXPECT_EQ(ReadExact(s.program(), 5), "abSZE");
 }
 
-TEST(WaitForBytes, AKeyEndsItAndIsConsumed) {
+TEST(ExchangeAwaitBytes, AKeyEndsItAndIsConsumed) {
   Scenario s;
   s.Start();
   s.line().Inject("abc");
   s.keys().Press(" ");
-  EXPECT_FALSE(WaitForBytes(s.program(), 4));
+  EXPECT_FALSE(AwaitBytes(s.program(), 4));
   EXPECT_EQ(s.keys().KeysLeft(), 0u);
-  EXPECT_TRUE(WaitForBytes(s.program(), 3));
+  EXPECT_TRUE(AwaitBytes(s.program(), 3));
 }
 
 // What the board still sends goes too: the answer to "S" is on the line,
@@ -129,10 +130,10 @@ TEST(FlushReceiveBuffer, DiscardsUntilTheLineIsQuiet) {
   EXPECT_GE(s.clock().Now() - start, 35 * character);
   EXPECT_LE(s.clock().Now() - start, 36 * character);
   // Nothing more comes: the next command's answer is its own.
-  EXPECT_EQ(SendAndAwaitReply(s.program(), '?'), "?");
+  EXPECT_EQ(AwaitReplyTo(s.program(), '?'), "?");
 }
 
-TEST(Link, LineErrorsAreTypedFailures) {
+TEST(CheckLink, LineErrorsAreTypedFailures) {
   struct Case {
     ErrorNumber number;
   };
