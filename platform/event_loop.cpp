@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <limits>
 
 #include "platform/error_number.h"
+#include "platform/stop_signals.h"
 
 namespace zev {
 
@@ -96,7 +96,7 @@ void EventLoop::EndOnSignal() {
   if (held_) return;
   if (const int signal = gEndingSignal; signal != 0) {
     gEndingSignal = 0;
-    throw ProgramExit(128 + signal);
+    throw ProgramExit(SignalExitStatus(signal));
   }
 }
 
@@ -132,10 +132,10 @@ void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
     if (wake.key && terminal_.KeyWaiting()) return;
     if (wake.bytes > 0 && port_ != nullptr) {
       if (port_->BytesWaiting() >= wake.bytes) return;
-      // What is awaited can never come: the line is dead.
+      // What is awaited can never come.
       if (port_->LineLost()) {
         if (dirty) Render(now);
-        throw RuntimeFailure(ErrorNumber::kDeviceIoError, "the line to the board was lost");
+        throw LostLine();
       }
     }
     if (deadline && now >= *deadline) {
@@ -156,27 +156,22 @@ void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
 }
 
 bool EventLoop::Block(Micros now, std::optional<Micros> until) {
-  int timeout = -1;
-  if (until) {
-    // Rounded up: waking a little early would only poll again at once.
-    const Micros millis =
-        (std::max<Micros>(*until - now, 0) + kMicrosPerMilli - 1) / kMicrosPerMilli;
-    timeout = static_cast<int>(std::min<Micros>(millis, INT_MAX));
-  }
   std::array<pollfd, 3> fds{};
   fds[0] = {wakeRead_.Get(), POLLIN, 0};
   fds[1] = {terminal_.InputFd(), POLLIN, 0};
   nfds_t count = 2;
   const short events = port_ != nullptr ? port_->PollEvents() : 0;
   if (events != 0) fds[count++] = {port_->Fd(), events, 0};
-  if (::poll(fds.data(), count, timeout) <= 0) return false;  // time up, or a signal: look again
+  if (::poll(fds.data(), count, PollTimeout(now, until)) <= 0)
+    return false;  // time up, or a signal: look again
   if (fds[0].revents != 0) {
     char drained[64];
     while (::read(wakeRead_.Get(), drained, sizeof drained) > 0) {
     }
   }
   // Without its terminal the program cannot go on.
-  if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw ProgramExit(128 + SIGHUP);
+  if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+    throw ProgramExit(SignalExitStatus(SIGHUP));
   if (events == 0 || fds[2].revents == 0) return false;
   port_->OnPoll(fds[2].revents);
   return true;

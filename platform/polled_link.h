@@ -2,7 +2,12 @@
 // the hook through which a link tells the loop that it is open or closed.
 #pragma once
 
+#include <algorithm>
+#include <climits>
+#include <optional>
+
 #include "platform/serial_link.h"
+#include "platform/time.h"
 
 namespace zev {
 
@@ -15,6 +20,14 @@ class PolledLink : public SerialLink {
   // What poll() reported for the descriptor.
   virtual void OnPoll(short revents) = 0;
 };
+
+// The poll() time-out of a wait from `now` until `until` (-1: none), rounded
+// up: waking a little early would only poll again at once.
+inline int PollTimeout(Micros now, std::optional<Micros> until) {
+  if (!until) return -1;
+  const Micros millis = (std::max<Micros>(*until - now, 0) + kMicrosPerMilli - 1) / kMicrosPerMilli;
+  return static_cast<int>(std::min<Micros>(millis, INT_MAX));
+}
 
 // Whoever polls the link's descriptor (the event loop) learns when it opens
 // and closes; nullptr means closed.

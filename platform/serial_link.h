@@ -6,8 +6,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/error_number.h"
 
 namespace zev {
+
+// The far end has gone (a device unplugged, a hang-up, a connection closed):
+// error 57 as any failure of the line, and a kind of its own for the reports
+// that tell the two apart. `detail` names the port where it is known.
+class LostLine : public RuntimeFailure {
+ public:
+  explicit LostLine(std::string detail = "the line to the board was lost", std::string reason = {})
+      : RuntimeFailure(ErrorNumber::kDeviceIoError, std::move(detail), std::move(reason)) {}
+};
 
 class SerialLink {
  public:
@@ -21,7 +33,8 @@ class SerialLink {
   // receive ring overflowed.
   virtual std::string Read(std::size_t n) = 0;
   // Whether the far end has gone (a device unplugged, a hang-up): nothing
-  // more can come until the port is opened again.
+  // more can come until the port is opened again, and a wait for bytes
+  // raises LostLine.
   virtual bool LineLost() const { return false; }
 };
 

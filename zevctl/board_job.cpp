@@ -379,7 +379,8 @@ void Guarded(Outcome& outcome, Micros waitLimit, const BoardWatch* watch, Body&&
     if (watch == nullptr) {
       Fill(outcome, FromFile(failure));
     } else {
-      Fill(outcome, {ExitStatus::kLink, "line_error", "line",
+      const bool lost = dynamic_cast<const LostLine*>(&failure) != nullptr;
+      Fill(outcome, {ExitStatus::kLink, lost ? "line_lost" : "line_error", "line",
                      FailureText(failure.Detail(), failure.Reason())});
     }
   } catch (const std::exception& failure) {

@@ -328,7 +328,7 @@ int RunPorts(const PortsRequest& request) {
   if (entries.empty() && !request.json) out = "no serial ports\n";
   WriteStandardOutput(out);
   if (!scan.ports.empty()) WriteError(UnseenNote(scan));
-  return signal == 0 ? 0 : 128 + signal;
+  return signal == 0 ? 0 : SignalExitStatus(signal);
 }
 
 }  // namespace zev::ctl

@@ -60,7 +60,8 @@ std::string EntryJson(const PortEntry& entry);
 // user cannot see; empty when there are none.
 std::string UnseenNote(const SerialPortScan& scan);
 
-// The listing on standard output; 0, or 128 + the signal that stopped it.
+// The listing on standard output; 0, or the exit status of the signal that
+// stopped it.
 int RunPorts(const PortsRequest& request);
 
 }  // namespace zev::ctl

@@ -275,7 +275,7 @@ int Run(const Request& request) {
 
   int status = 0;
   for (const BoardRun& run : runs) status = std::max(status, run.outcome.status);
-  if (const int signal = signals.Received(); signal != 0) status = 128 + signal;
+  if (const int signal = signals.Received(); signal != 0) status = SignalExitStatus(signal);
   try {
     Report(request, runs, withBoards);
   } catch (const RuntimeFailure& failure) {

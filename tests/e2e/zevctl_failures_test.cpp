@@ -249,7 +249,7 @@ TEST(ZevctlRecords, ALostBoardKeepsThePositionReached) {
   const CtlResult result = run.Finish(Millis(10000));
   ASSERT_TRUE(Ended(result, 4));
   const json record = LastRecord(work);
-  EXPECT_EQ(record["result"], "line_error");
+  EXPECT_EQ(record["result"], "line_lost");
   EXPECT_EQ(record["board"], "ZEV130 V2.00");
   EXPECT_EQ(record["eprom_type"], "27C256");
   EXPECT_EQ(record["sha256"], Sha256Sum(work.Path() / "IMAGE.BIN"));
@@ -260,7 +260,8 @@ TEST(ZevctlRecords, ALostBoardKeepsThePositionReached) {
 }
 
 // A server that takes the connection and closes it at once: the line is
-// lost as the identification starts, and the run ends with a link error.
+// lost as the identification starts, and the run ends with a link error:
+// the line lost.
 TEST(ZevctlCrashPaths, AConnectionLostAtTheIdentificationIsALinkError) {
   UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
@@ -278,7 +279,7 @@ TEST(ZevctlCrashPaths, AConnectionLostAtTheIdentificationIsALinkError) {
       RunZevctl(work.Path(), {"-q", "--log", "run.log", "-p", port, "identify"});
   ASSERT_TRUE(Ended(result, 4));
   EXPECT_NE(result.err.find(port + ": line: "), std::string::npos) << result.err;
-  EXPECT_EQ(LastRecord(work)["result"], "line_error");
+  EXPECT_EQ(LastRecord(work)["result"], "line_lost");
 }
 
 // One line each: the port once, what failed, the system's reason; never

@@ -385,7 +385,7 @@ TEST(NetworkPortLine, ALostConnectionIsALostLine) {
     try {
       link->Write("S");
       ADD_FAILURE() << "no failure raised";
-    } catch (const RuntimeFailure& failure) {
+    } catch (const LostLine& failure) {
       EXPECT_EQ(failure.Number(), ErrorNumber::kDeviceIoError);
     }
   }
