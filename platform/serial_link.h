@@ -38,12 +38,12 @@ class SerialLink {
   virtual bool LineLost() const { return false; }
 };
 
-// Opens the board's port from the port argument ("1" to "4" or longer pieces
-// of "1234"); raises RuntimeFailure (24, 68, 70) when it cannot.
+// Opens the board's port by its name (as platform/port_name reads it);
+// raises RuntimeFailure (24, 68, 70) when it cannot.
 class SerialOpener {
  public:
   virtual ~SerialOpener() = default;
-  virtual std::unique_ptr<SerialLink> Open(const std::string& portArgument) = 0;
+  virtual std::unique_ptr<SerialLink> Open(const std::string& name) = 0;
 };
 
 }  // namespace zev

@@ -10,7 +10,7 @@
 
 #include "engine/identify.h"
 #include "engine/session.h"
-#include "platform/named_port.h"
+#include "platform/open_port.h"
 #include "platform/poll_waiter.h"
 #include "platform/port_name.h"
 #include "platform/posix_clock.h"
@@ -45,7 +45,7 @@ std::string Printable(std::string_view text) {
 // The file a local port name stands for, to find it among the machine's.
 std::optional<fs::path> LocalFile(const std::string& name) {
   try {
-    const PortName port = ParsePortName(PortDevice(name));
+    const PortName port = ParsePortName(name);
     if (port.kind != PortName::Kind::kDevice) return std::nullopt;
     std::error_code error;
     fs::path file = fs::canonical(port.device, error);
@@ -118,7 +118,7 @@ Probe ProbePort(const std::string& name, Micros timeout, const StopSignals& sign
   Probe probe;
   try {
     PollWaiter waiter(clock, signals);
-    NamedPortOpener opener(clock, waiter, &waiter);
+    PortOpener opener(clock, waiter, &waiter, PortLabels::kAsGiven);
     engine::Session session(opener, waiter, clock, timeout);
     try {
       session.Link().Open(name);

@@ -207,7 +207,7 @@ TEST_F(SerialPortTest, TheOpenerFindsThePortAndRefusesWhatIsNoPort) {
   ::setenv("ZEV_COM3", slave.c_str(), 1);
   ::setenv("ZEV_COM4", "/nonexistent/ttyZ9", 1);
   ::setenv("ZEV_COM1", plainFile.c_str(), 1);
-  PosixSerialOpener opener(clock, waiter, nullptr);
+  PortOpener opener(clock, waiter, nullptr, PortLabels::kConsole);
 
   auto link = opener.Open("3");
   link->Write(std::string("\x00\xff", 2));
