@@ -3,13 +3,15 @@
 #include "platform/error_number.h"
 #include "platform/network_port.h"
 #include "platform/port_name.h"
+#include "platform/port_paths.h"
 #include "platform/posix_serial_port.h"
 
 namespace zev {
 
 std::unique_ptr<PolledLink> OpenPort(const std::string& name, PortLabels labels, const Clock& clock,
                                      Waiter& waiter, SerialWatch* watch, Micros networkLimit) {
-  const std::string label = labels == PortLabels::kConsole ? "COM" + name : name;
+  const std::string label =
+      labels == PortLabels::kConsole && IsPortNumber(name) ? "COM" + name : name;
   const PortName port = ParsePortName(name);
   switch (port.kind) {
     case PortName::Kind::kDevice:
@@ -26,6 +28,10 @@ std::unique_ptr<PolledLink> OpenPort(const std::string& name, PortLabels labels,
       break;
   }
   throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label);
+}
+
+std::string PortOpener::StableName(const std::string& name) {
+  return PathsOfPort(name).byId.value_or(name);
 }
 
 }  // namespace zev

@@ -36,6 +36,8 @@ class PortOpener : public SerialOpener {
   std::unique_ptr<SerialLink> Open(const std::string& name) override {
     return OpenPort(name, labels_, clock_, waiter_, watch_, networkLimit_);
   }
+  // The port's /dev/serial/by-id name where it has one.
+  std::string StableName(const std::string& name) override;
 
  private:
   const Clock& clock_;

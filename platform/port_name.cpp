@@ -52,11 +52,6 @@ PortName ParseHostAndPort(PortName::Kind kind, std::string_view rest, const std:
   return {kind, {}, std::string(host), std::string(after)};
 }
 
-// A name of digits alone is one of the console's port numbers, or none.
-bool IsNumber(std::string_view name) {
-  return !name.empty() && name.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 bool IsConsolePort(std::string_view name) {
   return name.size() == 1 && name[0] >= '1' && name[0] <= '4';
 }
@@ -75,6 +70,10 @@ PortName ParseWritten(const std::string& name) {
 
 }  // namespace
 
+bool IsPortNumber(const std::string& name) {
+  return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+}
+
 std::string PortDevice(const std::string& name) {
   if (!IsConsolePort(name)) return name;
   const std::string variable = "ZEV_COM" + name;
@@ -85,13 +84,14 @@ std::string PortDevice(const std::string& name) {
 }
 
 PortName ParsePortName(const std::string& name) {
-  if (IsNumber(name) && !IsConsolePort(name)) return {PortName::Kind::kNone, {}, {}, {}};
+  if (IsPortNumber(name) && !IsConsolePort(name)) return {PortName::Kind::kNone, {}, {}, {}};
   return ParseWritten(PortDevice(name));
 }
 
 std::string PortNameProblem(const std::string& name) {
   if (name.empty()) return std::string(kWhatAPortIs);
-  if (IsNumber(name)) return IsConsolePort(name) ? "" : std::string(kWhatAPortIs) + ", not " + name;
+  if (IsPortNumber(name))
+    return IsConsolePort(name) ? "" : std::string(kWhatAPortIs) + ", not " + name;
   try {
     ParseWritten(name);
   } catch (const RuntimeFailure& failure) {

@@ -29,6 +29,10 @@ PortName ParsePortName(const std::string& name);
 // or the name itself), for reports; never raises.
 std::string PortDevice(const std::string& name);
 
+// Whether `name` is written as a port number (digits alone), one of the
+// console's or none.
+bool IsPortNumber(const std::string& name);
+
 // Why `name` cannot name a port, or empty. A number's variable is not read:
 // what it names is for the opening to refuse.
 std::string PortNameProblem(const std::string& name);

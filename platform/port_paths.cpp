@@ -5,10 +5,13 @@
 
 #include "platform/error_number.h"
 #include "platform/port_name.h"
+#include "platform/serial_ports.h"
 
 namespace zev {
 
 namespace fs = std::filesystem;
+
+std::string ByIdDirectory() { return (PortsRoot() / "dev" / "serial" / "by-id").string(); }
 
 PortPaths PathsOfPort(const std::string& name, const std::string& byIdDirectory) {
   PortPaths paths{PortDevice(name), std::nullopt};

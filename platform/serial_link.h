@@ -44,6 +44,10 @@ class SerialOpener {
  public:
   virtual ~SerialOpener() = default;
   virtual std::unique_ptr<SerialLink> Open(const std::string& name) = 0;
+  // The name that opens the same port once its line was lost: a USB adapter
+  // plugged back in comes under another ttyUSB number, and its stable name
+  // finds it. Asked while the port is open.
+  virtual std::string StableName(const std::string& name) { return name; }
 };
 
 }  // namespace zev

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
@@ -317,8 +316,7 @@ std::string UnseenNote(const SerialPortScan& scan) {
 }
 
 int RunPorts(const PortsRequest& request) {
-  const char* root = std::getenv(kPortsRootVariable);
-  const SerialPortScan scan = ScanSerialPorts(root != nullptr && *root != '\0' ? root : "/");
+  const SerialPortScan scan = ScanSerialPorts(PortsRoot());
   std::vector<PortEntry> entries = ListPorts(scan, request.ports);
   const int signal = request.probe ? ProbeAll(entries, request.timeout) : 0;
   std::string out;

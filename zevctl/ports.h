@@ -15,8 +15,6 @@ namespace zev::ctl {
 
 // Each of the board's replies is waited for this long, unless -t says otherwise.
 constexpr Micros kProbeTimeout = 1 * kMicrosPerSecond;
-// A directory read instead of / for sys/, dev/ and proc/: a scratch machine.
-constexpr const char* kPortsRootVariable = "ZEV_PORTS_ROOT";
 
 struct PortsRequest {
   std::vector<std::string> ports{};  // -p: listed, and probed, besides the machine's
