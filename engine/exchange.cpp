@@ -4,6 +4,7 @@
 
 #include "link/protocol.h"
 #include "platform/error_number.h"
+#include "platform/serial_link.h"
 
 namespace zev::engine {
 
@@ -19,7 +20,8 @@ auto OnLine(Call&& call) {
     Fail({.kind = FailureKind::kLineError,
           .error = failure.Number(),
           .detail = failure.Detail(),
-          .reason = failure.Reason()});
+          .reason = failure.Reason(),
+          .lineLost = dynamic_cast<const LostLine*>(&failure) != nullptr});
   }
 }
 

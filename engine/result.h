@@ -65,7 +65,8 @@ struct Failure {
   bool wrongSwitch = false;  // an unknown type that says the switches or the socket are wrong
   ErrorNumber error = ErrorNumber::kDeviceIoError;
   std::string detail{};
-  std::string reason{};  // a line error: the system's words, without the port's name
+  std::string reason{};   // a line error: the system's words, without the port's name
+  bool lineLost = false;  // a line error: the far end has gone
   // A verification's mismatch: every difference in address order, the
   // first of them in cell, expected and read.
   std::vector<Difference> differences{};

@@ -2,16 +2,21 @@
 
 namespace zev {
 
-void BoardLink::Open(const std::string& portArgument) {
-  portArgument_ = portArgument;
-  // The old descriptor first: it holds the port's lock.
-  channel_.reset();
-  channel_ = opener_.Open(portArgument_);
+void BoardLink::Open(const std::string& name) {
+  reopenName_ = name;
+  OpenBy(name);
+  reopenName_ = opener_.StableName(name);
 }
 
 void BoardLink::ReopenIfLost() {
   if (channel_ != nullptr && !channel_->LineLost()) return;
-  Open(portArgument_);
+  OpenBy(reopenName_);
+}
+
+void BoardLink::OpenBy(const std::string& name) {
+  // The old descriptor first: it holds the port's lock.
+  channel_.reset();
+  channel_ = opener_.Open(name);
 }
 
 void BoardLink::Send(std::string_view bytes) { channel_->Write(bytes); }

@@ -20,11 +20,14 @@ class BoardLink {
  public:
   BoardLink(SerialOpener& opener, Waiter& waiter) : opener_(opener), waiter_(waiter) {}
 
-  // Opens the port by its name, as the opener takes it (1 to 4, a device path,
-  // tcp:HOST:PORT, rfc2217:HOST:PORT); RuntimeFailure when it cannot.
-  void Open(const std::string& portArgument);
-  // Opens the port again by its name when its line was lost (a board
-  // unplugged and plugged back in) or an earlier reopening failed.
+  // Opens the port by its name (1 to 4, a device path, tcp:HOST:PORT,
+  // rfc2217:HOST:PORT, as platform/port_name reads it); RuntimeFailure when
+  // it cannot.
+  void Open(const std::string& name);
+  // Opens the port again when its line was lost (a board unplugged and
+  // plugged back in) or an earlier reopening failed: by the stable name the
+  // opener gave while it was open, so an adapter back under another ttyUSB
+  // number is found.
   void ReopenIfLost();
 
   // Every byte unchanged, no line end.
@@ -45,9 +48,11 @@ class BoardLink {
   void EndIfStopped() { waiter_.EndIfStopped(); }
 
  private:
+  void OpenBy(const std::string& name);
+
   SerialOpener& opener_;
   Waiter& waiter_;
-  std::string portArgument_;
+  std::string reopenName_;
   std::unique_ptr<SerialLink> channel_;
 };
 

@@ -21,6 +21,7 @@
 
 #include "platform/cp437.h"
 #include "platform/error_number.h"
+#include "platform/stop_signals.h"
 
 namespace zev {
 
@@ -206,7 +207,7 @@ void CursesTerminal::PumpInput() {
     const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
     // Without its terminal the program cannot go on.
-    if (got <= 0) throw ProgramExit(128 + SIGHUP);
+    if (got <= 0) throw ProgramExit(SignalExitStatus(SIGHUP));
     parser_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), clock_.Now(), keys);
     if (static_cast<std::size_t>(got) < sizeof bytes) break;
   }

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "platform/error_number.h"
+#include "platform/stop_signals.h"
 
 namespace zev {
 
@@ -95,7 +96,7 @@ void EventLoop::EndOnSignal() {
   if (held_) return;
   if (const int signal = gEndingSignal; signal != 0) {
     gEndingSignal = 0;
-    throw ProgramExit(128 + signal);
+    throw ProgramExit(SignalExitStatus(signal));
   }
 }
 
@@ -140,10 +141,10 @@ void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
     std::optional<Micros> restDue;
     if (wake.bytes > 0 && port_ != nullptr) {
       if (port_->BytesBuffered() >= wake.bytes) return;
-      // What is awaited can never come: the line is dead.
+      // What is awaited can never come.
       if (port_->LineLost()) {
         if (dirty) Render(now);
-        throw RuntimeFailure(ErrorNumber::kDeviceIoError, "the line to the board was lost");
+        throw LostLine();
       }
       restDue = port_->RestDue(wake.bytes);
     }
@@ -166,12 +167,7 @@ void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
 }
 
 bool EventLoop::Block(Micros now, std::optional<Micros> until, std::optional<Micros> restDue) {
-  timespec timeout{};
-  if (until) {
-    const Micros left = std::max<Micros>(*until - now, 0);
-    timeout.tv_sec = static_cast<time_t>(left / kMicrosPerSecond);
-    timeout.tv_nsec = static_cast<long>(left % kMicrosPerSecond * 1000);
-  }
+  const timespec timeout = PollTimeout(now, until.value_or(now));
   std::array<pollfd, 3> fds{};
   fds[0] = {wakeRead_.Get(), POLLIN, 0};
   fds[1] = {terminal_.InputFd(), POLLIN, 0};
@@ -189,7 +185,8 @@ bool EventLoop::Block(Micros now, std::optional<Micros> until, std::optional<Mic
     }
   }
   // Without its terminal the program cannot go on.
-  if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw ProgramExit(128 + SIGHUP);
+  if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+    throw ProgramExit(SignalExitStatus(SIGHUP));
   if (events == 0 || fds[2].revents == 0) return false;
   port_->OnPoll(fds[2].revents);
   return true;

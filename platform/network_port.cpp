@@ -117,7 +117,7 @@ bool NetworkPort::ConnectTo(const void* address, unsigned length, int family, Mi
 
 void NetworkPort::Negotiate(Micros deadline) {
   telnet_ = std::make_unique<ComPortClient>();
-  Flush();
+  SendQueued();
   // Each pass takes a bounded piece of what the server sent, so that its
   // storms and endless answers still end at the deadline or a signal.
   for (;;) {
@@ -171,7 +171,7 @@ void NetworkPort::OnPoll(short revents) {
     return;
   }
   // A hang-up with answers waiting: the send that fails tells.
-  if ((revents & (POLLOUT | POLLHUP | POLLERR)) != 0) Flush();
+  if ((revents & (POLLOUT | POLLHUP | POLLERR)) != 0) SendQueued();
   if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) Pump();
   if ((revents & POLLNVAL) != 0) Lose();
 }
@@ -208,7 +208,7 @@ void NetworkPort::Pump() {
     // turned off, a stream it cannot be read in) is no line to the board.
     if (!telnet_->Refusal().empty()) Lose();
     // Negotiation the server started is answered at once.
-    Flush();
+    SendQueued();
   }
 }
 
@@ -227,7 +227,7 @@ void NetworkPort::Queue(std::string_view wire) {
   pending_ += wire;
 }
 
-void NetworkPort::Flush() {
+void NetworkPort::SendQueued() {
   if (telnet_ != nullptr) Queue(telnet_->TakeOutput());
   while (!lost_ && !pending_.empty()) {
     const ssize_t sent = ::send(fd_.Get(), pending_.data(), pending_.size(), MSG_NOSIGNAL);
@@ -277,7 +277,7 @@ void NetworkPort::Write(std::string_view bytes) {
   }
   written_ = true;
   for (;;) {
-    Flush();
+    SendQueued();
     if (!lost_ && pending_.empty()) return;
     LoseIfStalled();
     if (lost_) RaiseLost();
@@ -296,8 +296,8 @@ void NetworkPort::RaiseLost() const {
     throw RuntimeFailure(ErrorNumber::kDeviceTimeout, label_ + ": the server takes no data",
                          "the server takes no data");
   }
-  throw RuntimeFailure(ErrorNumber::kDeviceIoError, label_ + ": connection lost",
-                       "connection lost");
+  const std::string reason = "connection lost";
+  throw LostLine(label_ + ": " + reason, reason);
 }
 
 std::size_t NetworkPort::BytesWaiting() {

@@ -62,7 +62,7 @@ class NetworkPort : public PolledLink {
   // Adds wire bytes to what waits for the kernel.
   void Queue(std::string_view wire);
   // Hands what is queued for the wire to the kernel, as far as it takes it.
-  void Flush();
+  void SendQueued();
   void Lose();
   // A raw port's server that speaks before it is spoken to with a telnet
   // command is a telnet server: its negotiation would pass for the board's
@@ -72,7 +72,8 @@ class NetworkPort : public PolledLink {
   // What waits to be sent has waited as long as a stuck transmitter may: the
   // server takes nothing, and the line is lost.
   void LoseIfStalled();
-  // Raises 24 for a line lost to a server that took nothing, 57 for any other.
+  // Raises 24 for a line lost to a server that took nothing, LostLine for
+  // any other.
   [[noreturn]] void RaiseLost() const;
 
   UniqueFd fd_;

@@ -3,13 +3,15 @@
 #include "platform/error_number.h"
 #include "platform/network_port.h"
 #include "platform/port_name.h"
+#include "platform/port_paths.h"
 #include "platform/posix_serial_port.h"
 
 namespace zev {
 
-std::unique_ptr<PolledLink> OpenNamedPort(const std::string& name, const std::string& label,
-                                          const Clock& clock, Waiter& waiter, SerialWatch* watch,
-                                          Micros networkLimit) {
+std::unique_ptr<PolledLink> OpenPort(const std::string& name, PortLabels labels, const Clock& clock,
+                                     Waiter& waiter, SerialWatch* watch, Micros networkLimit) {
+  const std::string label =
+      labels == PortLabels::kConsole && IsPortNumber(name) ? "COM" + name : name;
   const PortName port = ParsePortName(name);
   switch (port.kind) {
     case PortName::Kind::kDevice:
@@ -19,17 +21,17 @@ std::unique_ptr<PolledLink> OpenNamedPort(const std::string& name, const std::st
       const NetworkProtocol protocol =
           port.kind == PortName::Kind::kTcp ? NetworkProtocol::kRaw : NetworkProtocol::kComPort;
       return std::make_unique<NetworkPort>(protocol, port.host, port.service,
-                                           label + " (" + name + ")", clock, waiter, watch,
-                                           networkLimit);
+                                           label + " (" + PortDevice(name) + ")", clock, waiter,
+                                           watch, networkLimit);
     }
+    case PortName::Kind::kNone:
+      break;
   }
   throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, label);
 }
 
-std::unique_ptr<SerialLink> PosixSerialOpener::Open(const std::string& portArgument) {
-  const std::string name = ConsolePortName(portArgument);
-  if (name.empty()) throw RuntimeFailure(ErrorNumber::kDeviceUnavailable, "COM" + portArgument);
-  return OpenNamedPort(name, "COM" + portArgument, clock_, waiter_, watch_);
+std::string PortOpener::StableName(const std::string& name) {
+  return PathsOfPort(name).byId.value_or(name);
 }
 
 }  // namespace zev

@@ -2,7 +2,6 @@
 
 #include <poll.h>
 
-#include <algorithm>
 #include <array>
 
 #include "platform/error_number.h"
@@ -20,10 +19,8 @@ void PollWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
     std::optional<Micros> restDue;
     if (wake.bytes > 0 && port_ != nullptr) {
       if (port_->BytesBuffered() >= wake.bytes) return;
-      // What is awaited can never come: the line is dead.
-      if (port_->LineLost()) {
-        throw RuntimeFailure(ErrorNumber::kDeviceIoError, "the line to the board was lost");
-      }
+      // What is awaited can never come.
+      if (port_->LineLost()) throw LostLine();
       restDue = port_->RestDue(wake.bytes);
     }
     const Micros now = clock_.Now();
@@ -36,12 +33,7 @@ bool PollWaiter::Block(Micros now, std::optional<Micros> until, std::optional<Mi
                        bool watchSignals) {
   const std::optional<Micros> wakeAt =
       restDue ? std::optional<Micros>(std::min(*restDue, until.value_or(*restDue))) : until;
-  timespec timeout{};
-  if (wakeAt) {
-    const Micros left = std::max<Micros>(*wakeAt - now, 0);
-    timeout.tv_sec = static_cast<time_t>(left / kMicrosPerSecond);
-    timeout.tv_nsec = static_cast<long>(left % kMicrosPerSecond * 1000);
-  }
+  const timespec timeout = PollTimeout(now, wakeAt.value_or(now));
   std::array<pollfd, 2> fds{};
   nfds_t count = 0;
   if (watchSignals) fds[count++] = {signals_.Fd(), POLLIN, 0};

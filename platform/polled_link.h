@@ -2,7 +2,9 @@
 // the hook through which a link tells the loop that it is open or closed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <ctime>
 #include <optional>
 
 #include "platform/serial_link.h"
@@ -29,6 +31,15 @@ class PolledLink : public SerialLink {
   // poll as usual.
   virtual std::optional<Micros> RestDue(std::size_t /*wanted*/) const { return std::nullopt; }
 };
+
+// The ppoll() time-out of a wait from `now` until `until`, to the
+// microsecond: the rest of a paced answer is awaited closer than a
+// millisecond.
+inline timespec PollTimeout(Micros now, Micros until) {
+  const Micros left = std::max<Micros>(until - now, 0);
+  return {static_cast<time_t>(left / kMicrosPerSecond),
+          static_cast<long>(left % kMicrosPerSecond * 1000)};
+}
 
 // Whoever polls the link's descriptor (the event loop) learns when it opens
 // and closes; nullptr means closed.

@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::string_view kTcpPrefix = "tcp:";
 constexpr std::string_view kRfc2217Prefix = "rfc2217:";
+constexpr std::string_view kWhatAPortIs =
+    "a port is 1 to 4, a device path, tcp:HOST:PORT or rfc2217:HOST:PORT";
 
 bool IsTcpPort(std::string_view text) {
   if (text.empty() || text.size() > 5 || text[0] == '0') return false;
@@ -50,9 +52,12 @@ PortName ParseHostAndPort(PortName::Kind kind, std::string_view rest, const std:
   return {kind, {}, std::string(host), std::string(after)};
 }
 
-}  // namespace
+bool IsConsolePort(std::string_view name) {
+  return name.size() == 1 && name[0] >= '1' && name[0] <= '4';
+}
 
-PortName ParsePortName(const std::string& name) {
+// A name as it is written: a number is taken for a device path here.
+PortName ParseWritten(const std::string& name) {
   const std::string_view text = name;
   if (text.starts_with(kTcpPrefix)) {
     return ParseHostAndPort(PortName::Kind::kTcp, text.substr(kTcpPrefix.size()), name);
@@ -63,13 +68,36 @@ PortName ParsePortName(const std::string& name) {
   return {PortName::Kind::kDevice, name, {}, {}};
 }
 
-std::string ConsolePortName(const std::string& portArgument) {
-  if (portArgument.size() != 1 || portArgument[0] < '1' || portArgument[0] > '4') return {};
-  const std::string variable = "ZEV_COM" + portArgument;
+}  // namespace
+
+bool IsPortNumber(const std::string& name) {
+  return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string PortDevice(const std::string& name) {
+  if (!IsConsolePort(name)) return name;
+  const std::string variable = "ZEV_COM" + name;
   if (const char* named = std::getenv(variable.c_str()); named != nullptr && *named != '\0') {
     return named;
   }
-  return "/dev/ttyS" + std::to_string(portArgument[0] - '1');
+  return "/dev/ttyS" + std::to_string(name[0] - '1');
+}
+
+PortName ParsePortName(const std::string& name) {
+  if (IsPortNumber(name) && !IsConsolePort(name)) return {PortName::Kind::kNone, {}, {}, {}};
+  return ParseWritten(PortDevice(name));
+}
+
+std::string PortNameProblem(const std::string& name) {
+  if (name.empty()) return std::string(kWhatAPortIs);
+  if (IsPortNumber(name))
+    return IsConsolePort(name) ? "" : std::string(kWhatAPortIs) + ", not " + name;
+  try {
+    ParseWritten(name);
+  } catch (const RuntimeFailure& failure) {
+    return failure.Detail();
+  }
+  return "";
 }
 
 }  // namespace zev

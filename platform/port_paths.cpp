@@ -4,18 +4,22 @@
 #include <system_error>
 
 #include "platform/error_number.h"
-#include "platform/named_port.h"
 #include "platform/port_name.h"
+#include "platform/serial_ports.h"
 
 namespace zev {
 
 namespace fs = std::filesystem;
 
+std::string ByIdDirectory() { return (PortsRoot() / "dev" / "serial" / "by-id").string(); }
+
 PortPaths PathsOfPort(const std::string& name, const std::string& byIdDirectory) {
-  const std::string given = PortDevice(name);
-  PortPaths paths{given, std::nullopt};
+  PortPaths paths{PortDevice(name), std::nullopt};
+  std::string given;
   try {
-    if (ParsePortName(given).kind != PortName::Kind::kDevice) return paths;
+    const PortName port = ParsePortName(name);
+    if (port.kind != PortName::Kind::kDevice) return paths;
+    given = port.device;
   } catch (const RuntimeFailure&) {
     return paths;
   }

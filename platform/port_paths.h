@@ -13,8 +13,10 @@ struct PortPaths {
   std::optional<std::string> byId;  // the link of `byIdDirectory` to the device
 };
 
+// The machine's /dev/serial/by-id, under PortsRoot().
+std::string ByIdDirectory();
+
 // `name` as a command line gives it ("2", a path, tcp:HOST:PORT).
-PortPaths PathsOfPort(const std::string& name,
-                      const std::string& byIdDirectory = "/dev/serial/by-id");
+PortPaths PathsOfPort(const std::string& name, const std::string& byIdDirectory = ByIdDirectory());
 
 }  // namespace zev

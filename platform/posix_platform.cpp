@@ -23,7 +23,7 @@ PosixPlatform::PosixPlatform()
       sink_(OpenAudio()),
       tones_(clock_, loop_, *sink_),
       files_("."),
-      opener_(clock_, loop_, &loop_),
+      opener_(clock_, loop_, &loop_, PortLabels::kConsole),
       io_{screen_, terminal_, tones_, clock_, loop_, files_, opener_} {}
 
 }  // namespace zev

@@ -33,7 +33,7 @@ class PosixPlatform {
   std::unique_ptr<AudioSink> sink_;
   TonePlayer tones_;
   PosixFileStore files_;
-  PosixSerialOpener opener_;
+  PortOpener opener_;
   Platform io_;
 };
 

@@ -138,6 +138,7 @@ void PosixSerialPort::Write(std::string_view bytes) {
     throw RuntimeFailure(ErrorNumber::kDeviceTimeout,
                          Describe() + ", the board is not ready (CTS/DSR)");
   }
+  if (hungUp_) throw LostLine(Describe());
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd_.Get(), bytes.data(), bytes.size());
     if (written >= 0) {
@@ -145,6 +146,10 @@ void PosixSerialPort::Write(std::string_view bytes) {
       continue;
     }
     if (errno == EINTR) continue;
+    if (errno == EIO) {
+      hungUp_ = true;  // the device went away, or the far end of a pseudo-terminal
+      throw LostLine(Describe());
+    }
     if (errno != EAGAIN) throw RuntimeFailure(ErrorNumber::kDeviceIoError, Describe());
     pollfd out{fd_.Get(), POLLOUT, 0};
     const int ready = ::poll(&out, 1, kWriteStallMillis);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/unique_fd.h"
@@ -257,6 +258,11 @@ void AddByIdNames(const fs::path& root, SerialPortScan& scan) {
 }
 
 }  // namespace
+
+std::filesystem::path PortsRoot() {
+  const char* root = std::getenv("ZEV_PORTS_ROOT");
+  return root != nullptr && *root != '\0' ? root : "/";
+}
 
 SerialPortScan ScanSerialPorts(const fs::path& rootGiven) {
   fs::path root = rootGiven.lexically_normal();

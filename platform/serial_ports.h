@@ -55,6 +55,10 @@ struct SerialPortScan {
   std::vector<PortHolder> unseen;
 };
 
+// The root the machine's ports are read under: "/", or $ZEV_PORTS_ROOT for a
+// scratch machine in tests.
+std::filesystem::path PortsRoot();
+
 // Never raises for what it finds (or does not find) under `root`; every
 // directory and file is read to a bound, so no tree makes it grow or wait.
 SerialPortScan ScanSerialPorts(const std::filesystem::path& root);

@@ -92,7 +92,7 @@ StopSignals::~StopSignals() {
 int StopSignals::Received() const { return gReceived; }
 
 void StopSignals::ThrowIfReceived() const {
-  if (const int signal = gReceived; signal != 0) throw ProgramExit(128 + signal);
+  if (const int signal = gReceived; signal != 0) throw ProgramExit(SignalExitStatus(signal));
 }
 
 }  // namespace zev

@@ -15,6 +15,9 @@ namespace zev {
 // file created just before, which a signal must not leave behind.
 void HoldStopSignals();
 
+// The exit status of a program ended by `signal`, as shells report it.
+constexpr int SignalExitStatus(int signal) { return 128 + signal; }
+
 // "SIGTERM" for SIGTERM; "signal N" for one that is not a stop signal.
 std::string StopSignalName(int signal);
 
@@ -32,7 +35,7 @@ class StopSignals {
   int Fd() const { return read_.Get(); }
   // The first signal that came, or 0.
   int Received() const;
-  // Raises ProgramExit(128 + signal) once a signal has come.
+  // Raises ProgramExit with the signal's exit status once a signal has come.
   void ThrowIfReceived() const;
 
  private:

@@ -18,8 +18,9 @@
 #include "engine/verify_eprom.h"
 #include "engine/verify_mach.h"
 #include "formats/mac_layout.h"
-#include "platform/named_port.h"
+#include "platform/port_name.h"
 #include "platform/port_paths.h"
+#include "platform/serial_link.h"
 #include "zevctl/differences.h"
 #include "zevctl/eprom_image.h"
 #include "zevctl/mach_image.h"
@@ -371,7 +372,8 @@ void Guarded(Outcome& outcome, Micros waitLimit, const BoardWatch* watch, Body&&
     if (watch == nullptr) {
       Fill(outcome, FromFile(failure));
     } else {
-      Fill(outcome, {ExitStatus::kLink, "line_error", "line",
+      const bool lost = dynamic_cast<const LostLine*>(&failure) != nullptr;
+      Fill(outcome, {ExitStatus::kLink, lost ? "line_lost" : "line_error", "line",
                      FailureText(failure.Detail(), failure.Reason())});
     }
   } catch (const std::exception& failure) {

@@ -13,7 +13,6 @@
 
 #include "device/eprom_types.h"
 #include "platform/error_number.h"
-#include "platform/named_port.h"
 #include "platform/port_name.h"
 
 namespace zev::ctl {
@@ -128,31 +127,16 @@ std::optional<double> Seconds(const std::string& text) {
   return seconds;
 }
 
-// Why a --port names no port, or empty.
-std::string PortProblem(const std::string& name) {
-  constexpr const char* kWhat =
-      "a port is 1 to 4, a device path, tcp:HOST:PORT or rfc2217:HOST:PORT";
-  if (name.empty()) return kWhat;
-  if (std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return ConsolePortName(name).empty() ? std::string(kWhat) + ", not " + name : "";
-  }
-  try {
-    ParsePortName(name);
-  } catch (const RuntimeFailure& failure) {
-    return failure.Detail();
-  }
-  return "";
-}
-
 // What two names of one port have in common: the device it resolves to
 // (through the console's numbers and symbolic links), or the host and port.
 std::string PortIdentity(const std::string& name) {
   PortName port;
   try {
-    port = ParsePortName(PortDevice(name));
+    port = ParsePortName(name);
   } catch (const RuntimeFailure&) {
     return PortDevice(name);  // a $ZEV_COM<n> that names no port: opening it will say so
   }
+  if (port.kind == PortName::Kind::kNone) return name;
   if (port.kind != PortName::Kind::kDevice) {
     return (port.kind == PortName::Kind::kTcp ? "tcp:" : "rfc2217:") + port.host + ":" +
            port.service;
@@ -221,7 +205,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       ->option_text("PORT")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->check(CLI::Validator(PortProblem, ""));
+      ->check(CLI::Validator(PortNameProblem, ""));
   app.add_option("-t,--timeout", given.timeout,
                  "the longest wait for any reply of the board,\n"
                  "0.1 to 3600 seconds (default 5)")

@@ -131,7 +131,7 @@ Refusal FromEngine(const engine::Failure& failure, Micros waitLimit) {
     case FailureKind::kImageTooLarge:
       return {ExitStatus::kFile, "image_too_large", "image", failure.detail};
     case FailureKind::kLineError:
-      return {ExitStatus::kLink, "line_error", "line",
+      return {ExitStatus::kLink, failure.lineLost ? "line_lost" : "line_error", "line",
               failure.reason.empty() ? Describe(failure.error) : failure.reason};
   }
   return {ExitStatus::kLink, "dialogue_problem", "dialogue", "the dialogue went astray"};

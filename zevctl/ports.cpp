@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
 
 #include "engine/identify.h"
 #include "engine/session.h"
-#include "platform/named_port.h"
+#include "platform/open_port.h"
 #include "platform/poll_waiter.h"
 #include "platform/port_name.h"
 #include "platform/posix_clock.h"
@@ -45,7 +44,7 @@ std::string Printable(std::string_view text) {
 // The file a local port name stands for, to find it among the machine's.
 std::optional<fs::path> LocalFile(const std::string& name) {
   try {
-    const PortName port = ParsePortName(PortDevice(name));
+    const PortName port = ParsePortName(name);
     if (port.kind != PortName::Kind::kDevice) return std::nullopt;
     std::error_code error;
     fs::path file = fs::canonical(port.device, error);
@@ -116,7 +115,7 @@ Probe ProbePort(const std::string& name, Micros timeout, const StopSignals& sign
   Probe probe;
   try {
     PollWaiter waiter(clock, signals);
-    NamedPortOpener opener(clock, waiter, &waiter);
+    PortOpener opener(clock, waiter, &waiter, PortLabels::kAsGiven);
     engine::Session session(opener, waiter, clock, timeout);
     try {
       session.Link().Open(name);
@@ -314,8 +313,7 @@ std::string UnseenNote(const SerialPortScan& scan) {
 }
 
 int RunPorts(const PortsRequest& request) {
-  const char* root = std::getenv(kPortsRootVariable);
-  const SerialPortScan scan = ScanSerialPorts(root != nullptr && *root != '\0' ? root : "/");
+  const SerialPortScan scan = ScanSerialPorts(PortsRoot());
   std::vector<PortEntry> entries = ListPorts(scan, request.ports);
   const int signal = request.probe ? ProbeAll(entries, request.timeout) : 0;
   std::string out;
@@ -325,7 +323,7 @@ int RunPorts(const PortsRequest& request) {
   if (entries.empty() && !request.json) out = "no serial ports\n";
   WriteStandardOutput(out);
   if (!scan.ports.empty()) WriteError(UnseenNote(scan));
-  return signal == 0 ? 0 : 128 + signal;
+  return signal == 0 ? 0 : SignalExitStatus(signal);
 }
 
 }  // namespace zev::ctl

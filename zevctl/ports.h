@@ -15,8 +15,6 @@ namespace zev::ctl {
 
 // Each of the board's replies is waited for this long, unless -t says otherwise.
 constexpr Micros kProbeTimeout = 1 * kMicrosPerSecond;
-// A directory read instead of / for sys/, dev/ and proc/: a scratch machine.
-constexpr const char* kPortsRootVariable = "ZEV_PORTS_ROOT";
 
 struct PortsRequest {
   std::vector<std::string> ports{};  // -p: listed, and probed, besides the machine's
@@ -60,7 +58,8 @@ std::string EntryJson(const PortEntry& entry);
 // user cannot see; empty when there are none.
 std::string UnseenNote(const SerialPortScan& scan);
 
-// The listing on standard output; 0, or 128 + the signal that stopped it.
+// The listing on standard output; 0, or the exit status of the signal that
+// stopped it.
 int RunPorts(const PortsRequest& request);
 
 }  // namespace zev::ctl

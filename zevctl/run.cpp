@@ -15,7 +15,7 @@
 #include "formats/jedec_image.h"
 #include "platform/append_line.h"
 #include "platform/host_facts.h"
-#include "platform/named_port.h"
+#include "platform/open_port.h"
 #include "platform/poll_waiter.h"
 #include "platform/posix_clock.h"
 #include "platform/standard_streams.h"
@@ -89,8 +89,8 @@ std::vector<BoardRun> RunBoards(const Request& request, const Input& input, Outp
       const Micros start = clock.Now();
       try {
         PollWaiter waiter(clock, signals);
-        NamedPortOpener named(clock, waiter, &waiter, request.timeout);
-        TracingOpener opener(named, trace);
+        PortOpener ports(clock, waiter, &waiter, PortLabels::kAsGiven, request.timeout);
+        TracingOpener opener(ports, trace);
         engine::Session session(opener, waiter, clock, request.timeout);
         BoardWatch watch(display, i, clock);
         run.outcome = RunOnBoard(request, run.port, input, session, watch, output);
@@ -275,7 +275,7 @@ int Run(const Request& request) {
 
   int status = 0;
   for (const BoardRun& run : runs) status = std::max(status, run.outcome.status);
-  if (const int signal = signals.Received(); signal != 0) status = 128 + signal;
+  if (const int signal = signals.Received(); signal != 0) status = SignalExitStatus(signal);
   try {
     Report(request, runs, withBoards);
   } catch (const RuntimeFailure& failure) {

@@ -61,6 +61,7 @@ class TracingOpener : public SerialOpener {
  public:
   TracingOpener(SerialOpener& opener, Trace* trace) : opener_(opener), trace_(trace) {}
   std::unique_ptr<SerialLink> Open(const std::string& name) override;
+  std::string StableName(const std::string& name) override { return opener_.StableName(name); }
 
  private:
   SerialOpener& opener_;

@@ -72,6 +72,45 @@ TEST(Hostile, ALostLineIsALineErrorAndABoardPluggedBackInIsFound) {
   EXPECT_TRUE(EndsWith(c, 0));
 }
 
+// An adapter pulled and plugged back in comes under another ttyUSB number,
+// with the same /dev/serial/by-id name (here a scratch machine's, through
+// ZEV_PORTS_ROOT): the console, given the old number, finds the board again
+// at the next title by that name.
+TEST(Hostile, AnAdapterBackUnderAnotherNumberIsFoundByItsByIdName) {
+  TempDir machine;
+  const fs::path dev = machine.Path() / "dev";
+  const fs::path byId = dev / "serial" / "by-id" / "usb-ZEV_Board_A1-if00-port0";
+  fs::create_directories(byId.parent_path());
+  TempDir first;
+  std::optional<BoardProcess> board;
+  board.emplace(first.Path(), std::vector<std::string>{});
+  fs::create_symlink(board->Terminal(), dev / "ttyUSB0");
+  fs::create_symlink(board->Terminal(), byId);
+  TempDir work;
+  ::setenv("ZEV_PORTS_ROOT", machine.Path().c_str(), 1);
+  Console c(work.Path(), (dev / "ttyUSB0").string(), {});
+  ::unsetenv("ZEV_PORTS_ROOT");
+  ASSERT_TRUE(MenuShown(c));
+  EXPECT_TRUE(Shows(c, 25, 3, "ZEV130 V2.00", {11, 7}));
+  // Pulled: the device and its by-id name go with it.
+  board.reset();
+  fs::remove(dev / "ttyUSB0");
+  fs::remove(byId);
+  c.Type("6");
+  ASSERT_TRUE(Appears(c, 12, 31, " ERREUR TYPE:  57 "));
+  ASSERT_TRUE(PromptShown(c));
+  // Plugged back as ttyUSB1; another identity, to tell the two boards apart.
+  TempDir second;
+  board.emplace(second.Path(), std::vector<std::string>{"--identity", "ZEV130 V2.99"});
+  fs::create_symlink(board->Terminal(), dev / "ttyUSB1");
+  fs::create_symlink(board->Terminal(), byId);
+  c.Type("x");
+  ASSERT_TRUE(Appears(c, 25, 3, "ZEV130 V2.99"));
+  ASSERT_TRUE(MenuShown(c));
+  c.Type("q");
+  EXPECT_TRUE(EndsWith(c, 0));
+}
+
 // Two consoles on one board would take each other's replies: the second one
 // is refused at the opening and the first goes on.
 TEST(Hostile, ASecondConsoleOnTheSamePortIsRefused) {

@@ -249,7 +249,7 @@ TEST(ZevctlRecords, ALostBoardKeepsThePositionReached) {
   const CtlResult result = run.Finish(Millis(10000));
   ASSERT_TRUE(Ended(result, 4));
   const json record = LastRecord(work);
-  EXPECT_EQ(record["result"], "line_error");
+  EXPECT_EQ(record["result"], "line_lost");
   EXPECT_EQ(record["board"], "ZEV130 V2.00");
   EXPECT_EQ(record["eprom_type"], "27C256");
   EXPECT_EQ(record["sha256"], Sha256Sum(work.Path() / "IMAGE.BIN"));
@@ -259,8 +259,41 @@ TEST(ZevctlRecords, ALostBoardKeepsThePositionReached) {
   EXPECT_EQ(record["position"]["total"], 512);
 }
 
+// A run on an adapter given by its ttyUSB number that is pulled: zevctl does
+// not open it again within the run, and the record names the port as given,
+// as opened and by its /dev/serial/by-id name (a scratch machine's, through
+// ZEV_PORTS_ROOT), which finds it once it is back.
+TEST(ZevctlRecords, ALostAdapterIsRecordedByItsByIdNameToo) {
+  TempDir machine;
+  const fs::path dev = machine.Path() / "dev";
+  const fs::path byId = dev / "serial" / "by-id" / "usb-ZEV_Board_A1-if00-port0";
+  fs::create_directories(byId.parent_path());
+  TempDir boardDir;
+  std::optional<BoardProcess> board;
+  board.emplace(boardDir.Path(),
+                std::vector<std::string>{"--baud", "9600", "--epr2", "27C256:blank"});
+  const std::string terminal = board->Terminal();
+  fs::create_symlink(terminal, dev / "ttyUSB0");
+  fs::create_symlink(terminal, byId);
+  TempDir work;
+  work.Write("IMAGE.BIN", PatternEprom(32768));
+  const std::string port = (dev / "ttyUSB0").string();
+  CtlProcess run(work.Path(), {"--log", "run.log", "-p", port, "program", "epr2", "IMAGE.BIN"},
+                 {.environment = {{"ZEV_PORTS_ROOT", machine.Path().string()}}});
+  ASSERT_TRUE(run.WaitForError("program epr2: 10%", Millis(20000)));
+  board.reset();
+  const CtlResult result = run.Finish(Millis(10000));
+  ASSERT_TRUE(Ended(result, 4));
+  const json record = LastRecord(work);
+  EXPECT_EQ(record["result"], "line_lost");
+  EXPECT_EQ(record["port"], port);
+  EXPECT_EQ(record["port_device"], terminal);
+  EXPECT_EQ(record["port_by_id"], byId.string());
+}
+
 // A server that takes the connection and closes it at once: the line is
-// lost as the identification starts, and the run ends with a link error.
+// lost as the identification starts, and the run ends with a link error:
+// the line lost.
 TEST(ZevctlCrashPaths, AConnectionLostAtTheIdentificationIsALinkError) {
   UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
@@ -278,7 +311,7 @@ TEST(ZevctlCrashPaths, AConnectionLostAtTheIdentificationIsALinkError) {
       RunZevctl(work.Path(), {"-q", "--log", "run.log", "-p", port, "identify"});
   ASSERT_TRUE(Ended(result, 4));
   EXPECT_NE(result.err.find(port + ": line: "), std::string::npos) << result.err;
-  EXPECT_EQ(LastRecord(work)["result"], "line_error");
+  EXPECT_EQ(LastRecord(work)["result"], "line_lost");
 }
 
 // One line each: the port once, what failed, the system's reason; never

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -225,7 +226,8 @@ class FarEndWaiter : public Waiter, public SerialWatch, public Clock {
 class NetworkPortTest : public ::testing::Test {
  protected:
   std::unique_ptr<PolledLink> Open(const std::string& kind) {
-    return OpenNamedPort(kind + ":127.0.0.1:" + far.Service(), "COM2", waiter, waiter, &waiter);
+    return OpenPort(kind + ":127.0.0.1:" + far.Service(), PortLabels::kAsGiven, waiter, waiter,
+                    &waiter);
   }
   // Reads n bytes as they come, up to a bound of rounds.
   std::string ReadAll(PolledLink& link, std::size_t n) {
@@ -287,12 +289,17 @@ std::optional<RuntimeFailure> OpeningFails(const std::string& kind,
   FarEnd far;
   arrange(far);
   FarEndWaiter waiter(far);
+  // The console's port 2: the report names it as the console does, and
+  // what it stands for.
+  ::setenv("ZEV_COM2", (kind + ":127.0.0.1:" + far.Service()).c_str(), 1);
+  std::optional<RuntimeFailure> failed;
   try {
-    OpenNamedPort(kind + ":127.0.0.1:" + far.Service(), "COM2", waiter, waiter, &waiter);
+    OpenPort("2", PortLabels::kConsole, waiter, waiter, &waiter);
   } catch (const RuntimeFailure& failure) {
-    return failure;
+    failed = failure;
   }
-  return std::nullopt;
+  ::unsetenv("ZEV_COM2");
+  return failed;
 }
 
 TEST(NetworkPortOpening, APortThatCannotBeOpenedSaysWhy) {
@@ -348,7 +355,7 @@ TEST(NetworkPortOpening, AnIpv6HostInBrackets) {
   FarEnd far(AF_INET6);
   if (!far.Bound()) GTEST_SKIP() << "no IPv6 loopback here";
   FarEndWaiter waiter(far);
-  auto link = OpenNamedPort("tcp:[::1]:" + far.Service(), "COM2", waiter, waiter, &waiter);
+  auto link = OpenPort("tcp:[::1]:" + far.Service(), PortLabels::kAsGiven, waiter, waiter, &waiter);
   link->Write("S");
   waiter.Settle();
   EXPECT_EQ(far.Received(), "S");
@@ -360,8 +367,8 @@ TEST(NetworkPortLine, ALostConnectionIsALostLine) {
     FarEnd far;
     far.telnet = std::string(kind) == "rfc2217";
     FarEndWaiter waiter(far);
-    auto link = OpenNamedPort(std::string(kind) + ":127.0.0.1:" + far.Service(), "COM2", waiter,
-                              waiter, &waiter);
+    auto link = OpenPort(std::string(kind) + ":127.0.0.1:" + far.Service(), PortLabels::kAsGiven,
+                         waiter, waiter, &waiter);
     far.Send("ZE");
     waiter.Settle();
     far.Close();
@@ -372,7 +379,7 @@ TEST(NetworkPortLine, ALostConnectionIsALostLine) {
     try {
       link->Write("S");
       ADD_FAILURE() << "no failure raised";
-    } catch (const RuntimeFailure& failure) {
+    } catch (const LostLine& failure) {
       EXPECT_EQ(failure.Number(), ErrorNumber::kDeviceIoError);
     }
   }
@@ -387,8 +394,8 @@ TEST(NetworkPortLine, AServerThatTakesNothingIsALostLine) {
     FarEnd far;
     far.telnet = std::string(kind) == "rfc2217";
     FarEndWaiter waiter(far);
-    auto link = OpenNamedPort(std::string(kind) + ":127.0.0.1:" + far.Service(), "COM2", waiter,
-                              waiter, &waiter);
+    auto link = OpenPort(std::string(kind) + ":127.0.0.1:" + far.Service(), PortLabels::kAsGiven,
+                         waiter, waiter, &waiter);
     far.stopReading = true;
     // More than any socket buffer takes.
     const std::string block(1 << 20, 'x');

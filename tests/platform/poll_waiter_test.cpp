@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "platform/error_number.h"
 #include "platform/posix_clock.h"
@@ -45,6 +46,18 @@ TEST_F(PollWaiterTest, ADeadlineEndsTheWaitWithoutBytes) {
   EXPECT_GE(Elapsed(start), 50 * kMicrosPerMilli);
   EXPECT_LT(Elapsed(start), 1000 * kMicrosPerMilli);
   EXPECT_EQ(port_->BytesWaiting(), 0u);
+}
+
+// Bytes awaited from a far end that has gone can never come: the wait
+// raises the lost line at once instead of sleeping to its deadline.
+TEST_F(PollWaiterTest, AFarEndThatGoesEndsTheWaitAsALostLine) {
+  std::jthread board([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::close(std::exchange(master_, -1));
+  });
+  const Micros start = clock_.Now();
+  EXPECT_THROW(waiter_.Wait({.bytes = 1}, start + 5 * kMicrosPerSecond), LostLine);
+  EXPECT_LT(Elapsed(start), kMicrosPerSecond);
 }
 
 TEST_F(PollWaiterTest, TheBytesAskedForEndTheWaitAtOnce) {

@@ -11,7 +11,9 @@ namespace {
 
 using Kind = PortName::Kind;
 
-TEST(ConsolePortName, PortNumbersMapToDevices) {
+// The console's numbers 1 to 4 name ports; any other number names none,
+// whichever front end is given it.
+TEST(ParsePortName, PortNumbersMapToDevices) {
   ::unsetenv("ZEV_COM1");
   ::unsetenv("ZEV_COM4");
   ::setenv("ZEV_COM2", "/dev/ttyUSB0", 1);
@@ -25,27 +27,49 @@ TEST(ConsolePortName, PortNumbersMapToDevices) {
       {"2", "/dev/ttyUSB0"},
       {"3", "/dev/ttyS2"},
       {"4", "/dev/ttyS3"},
-      {"12", ""},
-      {"1234", ""},
-      {"5", ""},
-      {"0", ""},
-      {"", ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.argument);
-    EXPECT_EQ(ConsolePortName(c.argument), c.device);
+    EXPECT_EQ(ParsePortName(c.argument), (PortName{Kind::kDevice, c.device, "", ""}));
+    EXPECT_EQ(PortDevice(c.argument), c.device);
+    EXPECT_EQ(PortNameProblem(c.argument), "");
   }
+  for (const char* argument : {"12", "1234", "5", "0"}) {
+    SCOPED_TRACE(argument);
+    EXPECT_EQ(ParsePortName(argument), (PortName{Kind::kNone, "", "", ""}));
+    EXPECT_EQ(PortNameProblem(argument),
+              std::string("a port is 1 to 4, a device path, tcp:HOST:PORT or rfc2217:HOST:PORT, "
+                          "not ") +
+                  argument);
+    EXPECT_EQ(PortDevice(argument), argument);
+  }
+  EXPECT_EQ(PortNameProblem(""),
+            "a port is 1 to 4, a device path, tcp:HOST:PORT or rfc2217:HOST:PORT");
   ::unsetenv("ZEV_COM2");
   ::unsetenv("ZEV_COM3");
 }
 
-TEST(ConsolePortName, AVariableMayNameAPortOnAnotherMachine) {
+TEST(ParsePortName, AVariableMayNameAPortOnAnotherMachine) {
   ::setenv("ZEV_COM2", "rfc2217:bench4:3001", 1);
   ::setenv("ZEV_COM4", "tcp:[::1]:7", 1);
-  EXPECT_EQ(ConsolePortName("2"), "rfc2217:bench4:3001");
-  EXPECT_EQ(ConsolePortName("4"), "tcp:[::1]:7");
+  ::setenv("ZEV_COM3", "tcp:nohost", 1);
+  EXPECT_EQ(ParsePortName("2"), (PortName{Kind::kRfc2217, "", "bench4", "3001"}));
+  EXPECT_EQ(ParsePortName("4"), (PortName{Kind::kTcp, "", "::1", "7"}));
+  EXPECT_EQ(PortDevice("2"), "rfc2217:bench4:3001");
+  EXPECT_EQ(PortDevice("4"), "tcp:[::1]:7");
+  // The variable is the opening's to refuse, not the name's.
+  EXPECT_THROW(ParsePortName("3"), RuntimeFailure);
+  EXPECT_EQ(PortNameProblem("3"), "");
   ::unsetenv("ZEV_COM2");
+  ::unsetenv("ZEV_COM3");
   ::unsetenv("ZEV_COM4");
+}
+
+TEST(PortDevice, AnyOtherNameIsItself) {
+  for (const char* name : {"/dev/ttyACM0", "./board.tty", "tcp:bench4:3001", "tcp:bench4"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(PortDevice(name), name);
+  }
 }
 
 TEST(ParsePortName, EachKindAndItsParts) {
@@ -87,6 +111,7 @@ TEST(ParsePortName, ANetworkNameWithoutItsHostOrPortIsNoPort) {
       EXPECT_EQ(failure.Number(), ErrorNumber::kDeviceUnavailable);
       EXPECT_NE(std::string(failure.what()).find(name), std::string::npos) << failure.what();
     }
+    EXPECT_NE(PortNameProblem(name), "");
   }
 }
 

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/open_port.h"
+#include "platform/posix_clock.h"
+
 namespace zev {
 namespace {
 
@@ -46,6 +49,65 @@ TEST(PathsOfPort, TheDeviceAndItsStableName) {
     EXPECT_EQ(paths.byId, c.byId);
   }
   fs::remove_all(dir);
+}
+
+// A scratch machine (ZEV_PORTS_ROOT) with an adapter as udev names it: the
+// opener's stable name of a port is its by-id link, whatever the port was
+// called, and the name itself where there is none.
+class StableNameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zev_root.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = fs::canonical(pattern);
+    fs::create_directories(root / "dev" / "serial" / "by-id");
+    std::ofstream(root / "dev" / "ttyUSB3").put('x');
+    std::ofstream(root / "dev" / "ttyUSB4").put('x');
+    std::ofstream(root / "dev" / "ttyS0").put('x');
+    byId = root / "dev" / "serial" / "by-id" / "usb-ZEV_Board_A1-if00-port0";
+    fs::create_symlink("../../ttyUSB3", byId);
+    fs::create_symlink("../../ttyUSB9", root / "dev" / "serial" / "by-id" / "usb-unplugged");
+    ::setenv("ZEV_PORTS_ROOT", root.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("ZEV_PORTS_ROOT");
+    ::unsetenv("ZEV_COM3");
+    fs::remove_all(root);
+  }
+
+  fs::path root;
+  fs::path byId;
+  PosixClock clock;
+  struct NoWait : Waiter {
+    void Wait(WakeOn, std::optional<Micros>) override {}
+  } waiter;
+  PortOpener opener{clock, waiter, nullptr, PortLabels::kAsGiven};
+};
+
+TEST_F(StableNameTest, AnAdapterIsFoundAgainByItsByIdName) {
+  ::setenv("ZEV_COM3", (root / "dev" / "ttyUSB3").c_str(), 1);
+  struct Case {
+    std::string name;
+    std::string stable;
+  };
+  const Case kCases[] = {
+      {(root / "dev" / "ttyUSB3").string(), byId.string()},
+      {"3", byId.string()},  // the console's port 3, on the adapter
+      {byId.string(), byId.string()},
+      {(root / "dev" / "ttyUSB4").string(), (root / "dev" / "ttyUSB4").string()},
+      {(root / "dev" / "ttyS0").string(), (root / "dev" / "ttyS0").string()},
+      {(root / "dev" / "ttyUSB9").string(), (root / "dev" / "ttyUSB9").string()},
+      {"tcp:bench4:3001", "tcp:bench4:3001"},
+      {"12", "12"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(opener.StableName(c.name), c.stable);
+  }
+  // Another machine's by-id names are not this one's.
+  ::setenv("ZEV_PORTS_ROOT", (root / "dev").c_str(), 1);
+  EXPECT_EQ(opener.StableName((root / "dev" / "ttyUSB3").string()),
+            (root / "dev" / "ttyUSB3").string());
 }
 
 }  // namespace

@@ -194,6 +194,28 @@ TEST_F(SerialPortTest, TheRingHoldsExactly32767UnreadBytes) {
   EXPECT_EQ(port->Read(40000), data);
 }
 
+// The far end goes (an adapter pulled, a board's pseudo-terminal closed):
+// what came before is still read, and sending raises the lost line, not a
+// line error.
+TEST_F(SerialPortTest, AFarEndThatGoesIsALostLine) {
+  auto port = OpenPort();
+  ASSERT_EQ(::write(master, "ZE", 2), 2);
+  ASSERT_TRUE(AwaitBytes(*port, 2));
+  ::close(master);
+  master = -1;
+  port->Pump();
+  EXPECT_TRUE(port->LineLost());
+  EXPECT_EQ(port->PollEvents(), 0);
+  EXPECT_EQ(port->Read(10), "ZE");
+  try {
+    port->Write("S");
+    ADD_FAILURE() << "sent to a far end that has gone";
+  } catch (const LostLine& lost) {
+    EXPECT_EQ(lost.Number(), ErrorNumber::kDeviceIoError);
+    EXPECT_NE(std::string(lost.what()).find(slave), std::string::npos) << lost.what();
+  }
+}
+
 TEST_F(SerialPortTest, BytesBeyondTheRingWaitInTheKernelAndAreNotLost) {
   auto port = OpenPort();
   std::string data(kReceiveRingSize + 1000, '\0');
@@ -245,7 +267,7 @@ TEST_F(SerialPortTest, TheOpenerFindsThePortAndRefusesWhatIsNoPort) {
   ::setenv("ZEV_COM3", slave.c_str(), 1);
   ::setenv("ZEV_COM4", "/nonexistent/ttyZ9", 1);
   ::setenv("ZEV_COM1", plainFile.c_str(), 1);
-  PosixSerialOpener opener(clock, waiter, nullptr);
+  PortOpener opener(clock, waiter, nullptr, PortLabels::kConsole);
 
   auto link = opener.Open("3");
   link->Write(std::string("\x00\xff", 2));

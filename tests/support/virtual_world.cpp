@@ -45,7 +45,7 @@ void ScriptedKeyboard::ReleaseTimedKeys(Micros now) {
 }
 
 void SimLine::Write(std::string_view bytes) {
-  if (LineLost()) throw RuntimeFailure(ErrorNumber::kDeviceIoError, "line lost");
+  if (LineLost()) throw LostLine("line lost");
   if (pendingWriteFailure_) {
     const ErrorNumber number = *pendingWriteFailure_;
     pendingWriteFailure_.reset();
@@ -129,7 +129,7 @@ void VirtualWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
     if (wake.key && keys_.KeyWaiting()) return;
     if (wake.bytes > 0 && line_.BytesWaiting() >= wake.bytes) return;
     // As the real wait: what is awaited can never come on a dead line.
-    if (wake.bytes > 0 && line_.LineLost()) throw RuntimeFailure(ErrorNumber::kDeviceIoError);
+    if (wake.bytes > 0 && line_.LineLost()) throw LostLine(std::string());
     if (deadline && now >= *deadline) return;
     if (now > kVirtualTimeLimit) {
       throw WaitNeverEnds("virtual time limit passed:\n" + describe_());

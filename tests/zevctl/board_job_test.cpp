@@ -85,5 +85,16 @@ TEST(BoardJob, ALineErrorAtTheIdentificationIsALinkError) {
   EXPECT_EQ(run.outcome.detail.find("(error"), std::string::npos) << run.outcome.detail;
 }
 
+// The board's line goes in the middle of a reading: a link error named
+// apart from a line error, and no file.
+TEST(BoardJob, ALineLostInTheMiddleIsLineLost) {
+  EngineRig rig(Eprom(), 5 * kMicrosPerSecond);
+  rig.line().LoseAfter(100);
+  const ReadRun run = RunRead(rig, [] {});
+  EXPECT_EQ(run.outcome.status, 4);
+  EXPECT_EQ(run.outcome.result, "line_lost");
+  EXPECT_FALSE(run.committed);
+}
+
 }  // namespace
 }  // namespace zev::test
