@@ -23,7 +23,7 @@ enum class JedecCheckKind {
   kTransmissionChecksum,  // the sum of the bytes from STX to ETX; "0000" is none given
   kFuseChecksum,          // C: the fuse array, then the E bits, as 8-bit words
   kFuseCount,             // QF against the MACH's fuses; none given is none to compare
-  kDevice,                // the design specification's first word against the board's model
+  kDevice,                // the design header's first word against the board's model
   kFuseLines,             // every fuse state the conversion takes, against the file's fuses
 };
 

@@ -52,15 +52,14 @@ JedecFields ReadJedecFields(std::string_view text) {
       end = etx;
       fields.transmissionChecksum = std::string(text.substr(etx + 1, kChecksumDigits));
     }
-    // The design specification runs to the first "*"; its first line that
-    // is not blank names the device, whether or not it follows the STX.
-    const std::string_view specification =
+    // The design header (the text before the first field) runs to the first "*"; its first line
+    // that is not blank names the device, whether or not it follows the STX.
+    const std::string_view header =
         text.substr(begin, std::min(text.find('*', begin), end) - begin);
-    const std::size_t from = specification.find_first_not_of(" \t\r\n");
+    const std::size_t from = header.find_first_not_of(" \t\r\n");
     if (from != std::string_view::npos) {
-      const std::size_t to = specification.find_first_of("\r\n", from);
-      fields.device =
-          Trimmed(specification.substr(from, to == std::string_view::npos ? to : to - from));
+      const std::size_t to = header.find_first_of("\r\n", from);
+      fields.device = Trimmed(header.substr(from, to == std::string_view::npos ? to : to - from));
     }
   }
 

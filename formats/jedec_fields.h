@@ -1,7 +1,7 @@
 // The fields of a JEDEC file that its checks read: where the STX ... ETX
 // frame stands and the checksum behind it, the device named first in the
-// design specification, and the QF, F, L, C and E fields as written, with
-// any white space between a field's parts.
+// design header (the text from the STX to the first "*"), and the QF, F, L,
+// C and E fields as written, with any white space between a field's parts.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +33,7 @@ struct JedecFields {
   std::optional<std::size_t> etx;
   // Up to the four characters behind the ETX.
   std::string transmissionChecksum;
-  // The first line that is not blank of the design specification (from the
+  // The first line that is not blank of the design header (from the
   // STX to the first "*"), without its outer blanks; its first word is the
   // device. Empty where the file has no STX or names nothing there.
   std::string device;
