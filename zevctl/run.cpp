@@ -13,8 +13,8 @@
 
 #include "engine/session.h"
 #include "formats/jedec_image.h"
-#include "platform/append_line.h"
 #include "platform/host_facts.h"
+#include "platform/line_file.h"
 #include "platform/open_port.h"
 #include "platform/poll_waiter.h"
 #include "platform/posix_clock.h"
@@ -188,13 +188,13 @@ std::string DoneWords(const Request& request) {
 }
 
 // false when a record could not be appended; each is said on standard error.
-bool Log(const Request& request, AppendLog* log, const std::vector<BoardRun>& runs,
+bool Log(const Request& request, LineFile* log, const std::vector<BoardRun>& runs,
          bool withBoards) {
   if (log == nullptr) return true;
   bool logged = true;
   for (const BoardRun& run : runs) {
     try {
-      log->Append(RecordLine(ContextOf(request, run, withBoards), run.outcome));
+      log->Write(RecordLine(ContextOf(request, run, withBoards), run.outcome));
     } catch (const RuntimeFailure& failure) {
       const std::string done = run.outcome.Ok() ? DoneWords(request) + ", but the" : "the";
       WriteError((withBoards ? run.port : std::string("zevctl")) + ": " + done +
@@ -219,7 +219,7 @@ int Run(const Request& request) {
 
   // The log first, so that no board is asked for work that cannot be
   // recorded; then the files, so that no file fault reaches a board.
-  std::optional<AppendLog> log;
+  std::optional<LineFile> log;
   Input input;
   std::unique_ptr<OutputFile> output;
   std::optional<Trace> trace;
@@ -228,7 +228,7 @@ int Run(const Request& request) {
     const std::optional<SameFiles> same = FindSameFiles(request, outputName);
     if (request.log && !(same && same->logIsImage)) {
       try {
-        log.emplace(*request.log);
+        log.emplace(*request.log, LineFile::Opening::kAppend);
       } catch (const RuntimeFailure& failure) {
         throw Refused{{ExitStatus::kFile, "log_error", "log", FromFile(failure).detail}};
       }

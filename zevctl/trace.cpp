@@ -6,7 +6,7 @@
 namespace zev::ctl {
 
 Trace::Trace(const std::string& path, const Clock& clock)
-    : file_(path), clock_(clock), start_(clock.Now()) {}
+    : file_(path, LineFile::Opening::kReplace), clock_(clock), start_(clock.Now()) {}
 
 void Trace::Burst(const std::string& port, char direction, std::string_view bytes) {
   std::string line = std::to_string(clock_.Now() - start_) + " " + port + " " + direction;
@@ -16,7 +16,7 @@ void Trace::Burst(const std::string& port, char direction, std::string_view byte
   try {
     file_.Write(line);
   } catch (const RuntimeFailure& failure) {
-    failure_ = failure.Detail();
+    failure_ = failure.Detail() + ": " + failure.Reason();
   }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/append_line.h"
+#include "platform/line_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AppendLineTest : public ::testing::Test {
+class LineFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "zev_log.XXXXXX").string();
@@ -35,7 +35,7 @@ class AppendLineTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(AppendLineTest, LinesOfWritersSideBySideStayWhole) {
+TEST_F(LineFileTest, LinesOfWritersSideBySideStayWhole) {
   const fs::path log = dir_ / "run.log";
   constexpr int kWriters = 8;
   constexpr int kLines = 200;
@@ -44,8 +44,8 @@ TEST_F(AppendLineTest, LinesOfWritersSideBySideStayWhole) {
     writers.emplace_back([&, w] {
       // Long enough that a write in pieces would show.
       const std::string line(2000, static_cast<char>('a' + w));
-      AppendLog writer(log.string());
-      for (int i = 0; i < kLines; ++i) writer.Append(line);
+      LineFile writer(log.string(), LineFile::Opening::kAppend);
+      for (int i = 0; i < kLines; ++i) writer.Write(line);
     });
   }
   writers.clear();
@@ -57,10 +57,11 @@ TEST_F(AppendLineTest, LinesOfWritersSideBySideStayWhole) {
   }
 }
 
-TEST_F(AppendLineTest, AFileThatCannotBeOpenedIsAFileError) {
-  EXPECT_THROW(AppendLog((dir_ / "none" / "run.log").string()), RuntimeFailure);
+TEST_F(LineFileTest, AFileThatCannotBeOpenedIsAFileError) {
+  EXPECT_THROW(LineFile((dir_ / "none" / "run.log").string(), LineFile::Opening::kAppend),
+               RuntimeFailure);
   try {
-    AppendLog((dir_ / "none" / "run.log").string());
+    LineFile((dir_ / "none" / "run.log").string(), LineFile::Opening::kAppend);
   } catch (const RuntimeFailure& failure) {
     EXPECT_EQ(failure.Number(), ErrorNumber::kFileNotFound);
     EXPECT_EQ(failure.Reason(), "No such file or directory");
@@ -69,19 +70,19 @@ TEST_F(AppendLineTest, AFileThatCannotBeOpenedIsAFileError) {
 
 // A FIFO that nobody reads fails at the opening instead of holding it for
 // ever; one with a reader takes the lines.
-TEST_F(AppendLineTest, AFifoWithoutAReaderFailsAtOnce) {
+TEST_F(LineFileTest, AFifoWithoutAReaderFailsAtOnce) {
   const fs::path fifo = dir_ / "log.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   try {
-    AppendLog log(fifo.string());
+    LineFile log(fifo.string(), LineFile::Opening::kAppend);
     ADD_FAILURE() << "opened";
   } catch (const RuntimeFailure& failure) {
     EXPECT_EQ(failure.Reason(), "no program reads it");
   }
   UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
   ASSERT_TRUE(reader.Valid());
-  AppendLog log(fifo.string());
-  log.Append("one");
+  LineFile log(fifo.string(), LineFile::Opening::kAppend);
+  log.Write("one");
   char text[16] = {};
   EXPECT_EQ(::read(reader.Get(), text, sizeof text), 4);
   EXPECT_STREQ(text, "one\n");
