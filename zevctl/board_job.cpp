@@ -24,7 +24,7 @@
 #include "zevctl/differences.h"
 #include "zevctl/eprom_image.h"
 #include "zevctl/mach_image.h"
-#include "zevctl/sha256.h"
+#include "formats/sha256.h"
 
 namespace zev::ctl {
 

@@ -3,7 +3,7 @@
 #include "zevctl/eprom_image.h"
 #include "zevctl/image_file.h"
 #include "zevctl/outcome.h"
-#include "zevctl/sha256.h"
+#include "formats/sha256.h"
 
 namespace zev::ctl {
 
