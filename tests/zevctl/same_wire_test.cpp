@@ -8,6 +8,7 @@
 
 #include "eprom/blank_check.h"
 #include "eprom/program_epr2.h"
+#include "formats/sha256.h"
 #include "images/read_device.h"
 #include "mach/erase_mach.h"
 #include "mach/program_mach.h"
@@ -15,7 +16,6 @@
 #include "tests/engine/engine_rig.h"
 #include "tests/support/scenario.h"
 #include "zevctl/board_job.h"
-#include "formats/sha256.h"
 
 namespace zev::test {
 namespace {
