@@ -83,7 +83,7 @@ _zevctl() {
 
   case ${#words[@]} in
     0)
-      COMPREPLY=($(compgen -W "identify read blank program verify erase convert check ports" -- "$cur"))
+      COMPREPLY=($(compgen -W "identify read blank program verify erase convert check ports job" -- "$cur"))
       ;;
     1)
       case $command in
@@ -91,10 +91,12 @@ _zevctl() {
         program) COMPREPLY=($(compgen -W "epr2 mach" -- "$cur")) ;;
         erase) COMPREPLY=($(compgen -W "mach" -- "$cur")) ;;
         convert | check) _zevctl_files "$cur" jed ;;
+        job) COMPREPLY=($(compgen -W "check" -- "$cur")) ;;
       esac
       ;;
     2)
       case $command:$device in
+        job:check) _zevctl_files "$cur" toml ;;
         read:epr1 | read:epr2) _zevctl_files "$cur" $eprom_files ;;
         read:mach) _zevctl_files "$cur" mac ;;
         program:epr2 | verify:epr1 | verify:epr2) _zevctl_files "$cur" $eprom_files mac ;;

@@ -19,6 +19,7 @@ build=(
   libtelnet-dev      # ports served over the network (RFC 2217)
   libcli11-dev       # the command lines and their help
   nlohmann-json3-dev # zevctl's JSON output and log
+  libtomlplusplus-dev # the station's job files (header-only)
 )
 package=(
   dpkg-dev # dpkg-shlibdeps, which CPack asks for the package's dependencies

@@ -18,13 +18,13 @@
 #include "engine/verify_eprom.h"
 #include "engine/verify_mach.h"
 #include "formats/mac_layout.h"
+#include "formats/sha256.h"
 #include "platform/port_name.h"
 #include "platform/port_paths.h"
 #include "platform/serial_link.h"
 #include "zevctl/differences.h"
 #include "zevctl/eprom_image.h"
 #include "zevctl/mach_image.h"
-#include "zevctl/sha256.h"
 
 namespace zev::ctl {
 

@@ -38,6 +38,8 @@ constexpr const char* kFooter =
     "                                 against --model, else the board's if any\n"
     "  ports [--probe]                the serial ports: adapter, driver, who may open\n"
     "                                 them; --probe: the board on each, and each -p\n"
+    "  job check JOB                  a station's job file and its image checked;\n"
+    "                                 no board\n"
     "\n"
     "Options of the commands:\n"
     "  --protect                      program mach, convert: set the MACH's\n"
@@ -282,6 +284,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   ports->callback([&listPorts] { listPorts = true; });
   ports->add_flag("--probe", probe, "ask each port for the board's identity");
 
+  std::string jobFile;
+  CLI::App* job = app.add_subcommand("job", "a station's job")->group("");
+  job->require_subcommand(1);
+  job->add_subcommand("check", "check the job file and its image")
+      ->add_option("JOB", jobFile, "the job file")
+      ->required()
+      ->option_text(" ");
+
   CommandLine result;
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -297,6 +307,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return result;
   }
 
+  if (!jobFile.empty()) {
+    result.jobCheck = jobFile;
+    return result;
+  }
   if (listPorts) {
     if (!given.log.empty()) {
       result.status = kUsageStatus;

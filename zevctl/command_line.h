@@ -15,7 +15,8 @@ constexpr const char* kVersion = "zevctl " ZEV_VERSION;
 
 struct CommandLine {
   std::optional<Request> request;
-  std::optional<PortsRequest> ports;  // zevctl ports
+  std::optional<PortsRequest> ports;    // zevctl ports
+  std::optional<std::string> jobCheck;  // zevctl job check: the job file
   int status = 0;
   std::string out;  // for standard output: help, version
   std::string err;  // for standard error: the usage error

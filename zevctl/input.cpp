@@ -1,9 +1,9 @@
 #include "zevctl/input.h"
 
+#include "formats/sha256.h"
 #include "zevctl/eprom_image.h"
 #include "zevctl/image_file.h"
 #include "zevctl/outcome.h"
-#include "zevctl/sha256.h"
 
 namespace zev::ctl {
 

@@ -7,6 +7,7 @@
 
 #include "platform/standard_streams.h"
 #include "zevctl/command_line.h"
+#include "zevctl/job_check_command.h"
 #include "zevctl/ports.h"
 #include "zevctl/run.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   std::fputs(line.out.c_str(), stdout);
   std::fputs(line.err.c_str(), stderr);
   try {
+    if (line.jobCheck) return zev::ctl::RunJobCheck(*line.jobCheck);
     if (line.ports) return zev::ctl::RunPorts(*line.ports);
     if (!line.request) return line.status;
     return zev::ctl::Run(*line.request);

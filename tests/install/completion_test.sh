@@ -14,7 +14,7 @@ touch "$scratch/dev/ttyUSB0" "$scratch/dev/ttyACM1" "$scratch/dev/ttyS0" \
   "$scratch/dev/serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0"
 dev=$scratch/dev
 ports="1 2 3 4 $dev/ttyUSB0 $dev/ttyACM1 $dev/serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0"
-commands="identify read blank program verify erase convert check ports"
+commands="identify read blank program verify erase convert check ports job"
 options="-h --help -V --version -p --port -t --timeout -f --format -q --quiet --json --log --trace --operator --force"
 files="DECODER.JED FW.BIN dec.mac fw.hex img.s19 notes.txt sub"
 
@@ -31,6 +31,8 @@ cases=(
   "zevctl verify |epr1 epr2 mach"
   "zevctl program |epr2 mach"
   "zevctl erase |mach"
+  "zevctl job |check"
+  "zevctl job check |sub"
   "zevctl identify |"
   "zevctl blank epr1 |"
   "zevctl read epr1 |FW.BIN fw.hex img.s19 sub"

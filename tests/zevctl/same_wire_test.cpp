@@ -8,6 +8,7 @@
 
 #include "eprom/blank_check.h"
 #include "eprom/program_epr2.h"
+#include "formats/sha256.h"
 #include "images/read_device.h"
 #include "mach/erase_mach.h"
 #include "mach/program_mach.h"
@@ -15,7 +16,6 @@
 #include "tests/engine/engine_rig.h"
 #include "tests/support/scenario.h"
 #include "zevctl/board_job.h"
-#include "zevctl/sha256.h"
 
 namespace zev::test {
 namespace {
@@ -152,7 +152,7 @@ TEST(SameWire, TheConsoleAndZevctlSendTheSameBytes) {
     const ctl::Input input{.name = fileName,
                            .format = mac ? ctl::ImageFormat::kMac : ctl::ImageFormat::kRaw,
                            .bytes = c.file,
-                           .sha256 = ctl::Sha256Hex(c.file),
+                           .sha256 = Sha256Hex(c.file),
                            .eprom = mac ? "" : c.file};
     PosixClock clock;
     ctl::ProgressDisplay display(ctl::ProgressStyle::kNone, clock, [](std::string_view) {}, {""});

@@ -1,11 +1,11 @@
-#include "zevctl/sha256.h"
+#include "formats/sha256.h"
 
 #include <array>
 #include <cstdint>
 
 #include "device/hex_text.h"
 
-namespace zev::ctl {
+namespace zev {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::string Sha256Hex(std::string_view bytes) {
   return hex;
 }
 
-}  // namespace zev::ctl
+}  // namespace zev

@@ -1,10 +1,10 @@
-#include "zevctl/sha256.h"
+#include "formats/sha256.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace zev::ctl {
+namespace zev {
 namespace {
 
 TEST(Sha256, TheStandardsExamplesAndThePaddingBoundaries) {
@@ -39,4 +39,4 @@ TEST(Sha256, TheStandardsExamplesAndThePaddingBoundaries) {
 }
 
 }  // namespace
-}  // namespace zev::ctl
+}  // namespace zev
