@@ -20,6 +20,8 @@ build=(
   libcli11-dev       # the command lines and their help
   nlohmann-json3-dev # zevctl's JSON output and log
   libtomlplusplus-dev # the station's job files (header-only)
+  libsqlite3-dev     # the station's records, on this machine by default
+  libpq-dev          # the station's records on a PostgreSQL server shared by a line
 )
 package=(
   dpkg-dev # dpkg-shlibdeps, which CPack asks for the package's dependencies
@@ -37,6 +39,9 @@ test=(
   lintian    # the package test checks the .deb with it
   bc         # the benchmark script's arithmetic
   strace     # the benchmark's system call counts
+  # The station's tests start a PostgreSQL server of their own (initdb and
+  # pg_ctl in a scratch directory); a user of the programs needs only libpq.
+  postgresql
 )
 lint=(
   git # the sources to check are the files git tracks
