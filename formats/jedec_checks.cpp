@@ -221,6 +221,11 @@ JedecCheck FuseLinesInPlace(std::string_view text, const FuseArray& array) {
   return check;
 }
 
+// A sum is four hex digits; anything else says why there is none.
+bool IsSum(const std::string& value) {
+  return value.size() == 4 && value.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
 }  // namespace
 
 std::string_view JedecCheckName(JedecCheckKind kind) {
@@ -254,6 +259,50 @@ std::vector<JedecCheck> CheckJedec(std::string_view text, std::optional<BoardMod
 
 bool AllChecksPassed(const std::vector<JedecCheck>& checks) {
   return std::all_of(checks.begin(), checks.end(), [](const JedecCheck& c) { return c.passed; });
+}
+
+std::string ClippedJedecValue(const std::string& value) {
+  constexpr std::size_t kWidth = 24;
+  if (value.size() <= kWidth) return value;
+  return value.substr(0, kWidth - 3) + "...";
+}
+
+std::string JedecCheckLine(const JedecCheck& check) {
+  const std::string name = std::string(check.Name()) + ": ";
+  if (check.kind == JedecCheckKind::kDevice && check.computed.empty()) {
+    return name + "not compared (no board and no --model)";
+  }
+  std::string line = name + (check.passed ? "ok" : "FAILED");
+  const std::string says = check.fileSays == kJedecNotGiven
+                               ? std::string("not in the file")
+                               : "file says " + ClippedJedecValue(check.fileSays);
+  switch (check.kind) {
+    case JedecCheckKind::kFrame:
+      line += ", " + check.fileSays;
+      if (!check.passed) line += ", expected " + check.computed;
+      break;
+    case JedecCheckKind::kTransmissionChecksum:
+    case JedecCheckKind::kFuseChecksum:
+      // Without a sum, why there is none.
+      line += IsSum(check.computed) ? ", " + says + ", computed " + check.computed
+                                    : ", " + check.computed;
+      break;
+    case JedecCheckKind::kFuseCount:
+    case JedecCheckKind::kDevice:
+      line += ", " + says + ", expected " + check.computed;
+      break;
+    case JedecCheckKind::kFuseLines:
+      // Nothing computed: the file's fuses could not be told.
+      line += ", " + check.fileSays;
+      if (!check.computed.empty()) {
+        line += (check.passed ? ", " : ", expected ") + check.computed;
+      }
+      break;
+  }
+  // Whatever a file makes a check say, one line on an 80-column terminal.
+  constexpr std::size_t kColumns = 80;
+  if (line.size() > kColumns) line = line.substr(0, kColumns - 3) + "...";
+  return line;
 }
 
 }  // namespace zev

@@ -43,4 +43,12 @@ struct JedecCheck {
 std::vector<JedecCheck> CheckJedec(std::string_view text, std::optional<BoardModel> model);
 bool AllChecksPassed(const std::vector<JedecCheck>& checks);
 
+// A value as a check's line shows it: longer ones are cut, so that the line
+// fits 80 columns.
+std::string ClippedJedecValue(const std::string& value);
+
+// "fuse checksum: FAILED, file says 1234, computed 5678": "computed" for
+// sums, "expected" for what the device needs; within 80 columns.
+std::string JedecCheckLine(const JedecCheck& check);
+
 }  // namespace zev

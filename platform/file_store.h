@@ -19,6 +19,20 @@ class InputFile {
   virtual std::string Read(std::size_t n) = 0;
 };
 
+// Bytes already in memory, read as a file from the disk is.
+class BytesInputFile : public InputFile {
+ public:
+  explicit BytesInputFile(std::string_view bytes) : bytes_(bytes) {}
+  std::string Read(std::size_t n) override {
+    const std::string_view taken = bytes_.substr(0, n);
+    bytes_.remove_prefix(taken.size());
+    return std::string(taken);
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
 class OutputFile {
  public:
   virtual ~OutputFile() = default;

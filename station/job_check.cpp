@@ -1,10 +1,14 @@
 #include "station/job_check.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
 #include "device/hex_text.h"
 #include "formats/intel_hex.h"
+#include "formats/jedec.h"
+#include "formats/jedec_checks.h"
 #include "formats/record_text.h"
 #include "formats/s_record.h"
 #include "formats/sha256.h"
@@ -15,16 +19,31 @@ namespace {
 
 constexpr unsigned char kErased = 0xFF;
 
-// At most `largest` + 1 bytes, so that a larger file is seen as such; none
-// when it cannot be opened or read.
-std::optional<std::string> ReadBounded(const std::filesystem::path& file, std::size_t largest) {
+// At most `largest` + 1 bytes, so that a larger file is seen as such; when
+// it cannot be opened or read, the fault with the system's reason.
+std::optional<std::string> ReadBounded(const std::filesystem::path& file, std::size_t largest,
+                                       const std::string& shown, std::vector<JobFault>& faults) {
+  const auto unreadable = [&] {
+    faults.push_back({0, shown + "cannot be read: " + std::strerror(errno)});
+    return std::nullopt;
+  };
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return unreadable();
   std::string bytes(largest + 1, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) return unreadable();
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   return bytes;
+}
+
+// A JEDEC file as zevctl checks it before converting it; without the job's
+// model, the device is compared when a board reports one.
+void CheckJedecImage(const Job& job, std::string_view image, std::vector<JobFault>& faults) {
+  BytesInputFile file(image);
+  for (const JedecCheck& check : CheckJedec(ReadJedecText(file), job.model)) {
+    if (!check.passed) faults.push_back({0, "image " + job.image + ": " + JedecCheckLine(check)});
+  }
 }
 
 // The EPROM's bytes, as zevctl reads an image by its content: Intel HEX or
@@ -92,7 +111,10 @@ std::vector<JobFault> CheckJobImage(const Job& job, std::string_view image) {
     faults.push_back(
         {0, "image " + job.image + ": its sha256 is " + Sha256Hex(image) + ", not the job's"});
   }
-  if (job.device != JobDevice::kEpr2) return faults;
+  if (job.device == JobDevice::kMach) {
+    CheckJedecImage(job, image, faults);
+    return faults;
+  }
   const std::optional<std::string> eprom = DecodedEprom(job, image, faults);
   if (eprom && job.serial) CheckSerial(job, *job.serial, *eprom, faults);
   return faults;
@@ -100,21 +122,16 @@ std::vector<JobFault> CheckJobImage(const Job& job, std::string_view image) {
 
 CheckedJob CheckJobFile(const std::filesystem::path& jobFile) {
   CheckedJob checked;
-  const std::optional<std::string> text = ReadBounded(jobFile, kLargestJobFile);
-  if (!text) {
-    checked.faults.push_back({0, "cannot be read"});
-    return checked;
-  }
+  const std::optional<std::string> text = ReadBounded(jobFile, kLargestJobFile, "", checked.faults);
+  if (!text) return checked;
   JobReading reading = ReadJobText(*text);
   checked.job = std::move(reading.job);
   checked.faults = std::move(reading.faults);
   if (!checked.faults.empty()) return checked;
   const std::filesystem::path imageFile = jobFile.parent_path() / checked.job.image;
-  const std::optional<std::string> image = ReadBounded(imageFile, kLargestImageFile);
-  if (!image) {
-    checked.faults.push_back({0, "image " + checked.job.image + ": cannot be read"});
-    return checked;
-  }
+  const std::optional<std::string> image = ReadBounded(
+      imageFile, kLargestImageFile, "image " + checked.job.image + ": ", checked.faults);
+  if (!image) return checked;
   checked.imageSha256 = Sha256Hex(*image);
   checked.faults = CheckJobImage(checked.job, *image);
   return checked;

@@ -241,7 +241,7 @@ void Check(const Request& request, const Input& input, std::optional<BoardModel>
       CheckJedecFile(input.bytes, request.model ? request.model : board);
   for (const JedecCheck& check : checks) {
     if (!outcome.summary.empty()) outcome.summary += "\n";
-    outcome.summary += CheckLine(check);
+    outcome.summary += JedecCheckLine(check);
   }
   outcome.jedecChecks = checks;
   if (!AllChecksPassed(checks)) {

@@ -40,8 +40,4 @@ struct MachImage {
 MachImage MachImageFor(std::string_view file, ImageFormat format, BoardModel model,
                        MachProtection protection, bool force);
 
-// "fuse checksum: FAILED, file says 1234, computed 5678": "computed" for
-// sums, "expected" for what the device needs; within 80 columns.
-std::string CheckLine(const JedecCheck& check);
-
 }  // namespace zev::ctl

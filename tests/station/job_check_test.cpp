@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "formats/sha256.h"
+#include "tests/support/jedec_fixtures.h"
+
 namespace zev::station {
 namespace {
 
@@ -97,6 +102,48 @@ TEST(JobCheck, DecodesRecordTextFromTheJobsBase) {
   faults = CheckJobImage(job, hex);
   ASSERT_EQ(faults.size(), 2u);
   EXPECT_TRUE(faults[1].text.starts_with("image fw.bin: line 1: ")) << faults[1].text;
+}
+
+TEST(JobCheck, AMachJobsJedecFileIsCheckedAsZevctlChecksIt) {
+  const std::optional<std::filesystem::path> folder = test::JedecFixtureFolder();
+  ZEV_SKIP_WITHOUT_FIXTURES(folder, "shared/fixtures/jedec above the tests");
+  const std::string m131 = test::Slurp(*folder / "M131.JED");
+  Job job;
+  job.name = "logic";
+  job.device = JobDevice::kMach;
+  job.image = "M131.JED";
+  job.sha256 = Sha256Hex(m131);
+  job.steps = {JobStep::kProgram};
+  EXPECT_TRUE(CheckJobImage(job, m131).empty());
+  job.model = BoardModel::k131;
+  EXPECT_TRUE(CheckJobImage(job, m131).empty());
+
+  // The compiler's file for the other board: its design header names a MACH131.
+  job.model = BoardModel::k130;
+  std::vector<JobFault> faults = CheckJobImage(job, m131);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].text, "image M131.JED: device: FAILED, file says MACH131, expected MACH130");
+
+  // One fuse changed behind the sums: both checksums tell it.
+  std::string changed = m131;
+  const std::size_t fuse = changed.find("\nL") + 10;
+  changed[fuse] = changed[fuse] == '0' ? '1' : '0';
+  job.model.reset();
+  job.sha256 = Sha256Hex(changed);
+  faults = CheckJobImage(job, changed);
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_TRUE(faults[0].text.starts_with("image M131.JED: transmission checksum: FAILED"))
+      << faults[0].text;
+  EXPECT_TRUE(faults[1].text.starts_with("image M131.JED: fuse checksum: FAILED"))
+      << faults[1].text;
+}
+
+TEST(JobCheck, AFileThatCannotBeReadSaysWhy) {
+  const std::filesystem::path missing =
+      std::filesystem::temp_directory_path() / "zev-no-such-job" / "job.toml";
+  const CheckedJob checked = CheckJobFile(missing);
+  ASSERT_EQ(checked.faults.size(), 1u);
+  EXPECT_EQ(checked.faults[0].text, "cannot be read: No such file or directory");
 }
 
 }  // namespace

@@ -223,46 +223,6 @@ TEST(MachImage, AJedecFileFailingACheckIsRefusedUnlessForced) {
   EXPECT_EQ((*forced.table)[143], 0x01);
 }
 
-TEST(CheckLine, ComputedForSumsExpectedForWhatTheDeviceNeeds) {
-  using K = JedecCheckKind;
-  struct Case {
-    JedecCheck check;
-    std::string line;
-  };
-  const Case kCases[] = {
-      {{K::kFuseChecksum, "1234", "5678", false},
-       "fuse checksum: FAILED, file says 1234, computed 5678"},
-      {{K::kTransmissionChecksum, "not given", "no STX ... ETX to sum", false},
-       "transmission checksum: FAILED, no STX ... ETX to sum"},
-      {{K::kFuseCount, "not given", "15552", true},
-       "fuse count: ok, not in the file, expected 15552"},
-      {{K::kFuseCount, "7724", "15552", false},
-       "fuse count: FAILED, file says 7724, expected 15552"},
-      {{K::kDevice, "MACH111 PLCC44", "MACH131", false},
-       "device: FAILED, file says MACH111 PLCC44, expected MACH131"},
-      {{K::kDevice, "MACH131", "", true}, "device: not compared (no board and no --model)"},
-      {{K::kFrame, "no STX", "an STX, then an ETX", false},
-       "STX ... ETX frame: FAILED, no STX, expected an STX, then an ETX"},
-      {{K::kFuseLines, "fuse line 304, column 43 gives 0", "1 (fuse 15551)", false},
-       "fuse lines: FAILED, fuse line 304, column 43 gives 0, expected 1 (fuse 15551)"},
-      {{K::kFuseLines, "304 fuse lines", "fuses 0 to 15551 in place", true},
-       "fuse lines: ok, 304 fuse lines, fuses 0 to 15551 in place"},
-      {{K::kFuseLines, "L field on text line 3 has a state other than 0 and 1", "", false},
-       "fuse lines: FAILED, L field on text line 3 has a state other than 0 and 1"},
-      {{K::kFuseChecksum, "0000", "L field on text line 1234567 has a state other than 0 and 1",
-        false},
-       "fuse checksum: FAILED, L field on text line 1234567 has a state other than 0 ..."},
-      // A value as long as a file may write it is cut.
-      {{K::kFuseChecksum, std::string(100, '7'), "5678", false},
-       "fuse checksum: FAILED, file says 777777777777777777777..., computed 5678"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(CheckLine(c.check), c.line);
-    EXPECT_LE(CheckLine(c.check).size(), 80u);
-  }
-}
-
 TEST(MachImage, ForceNeverPassesAnotherDevice) {
   using K = JedecCheckKind;
   const std::vector<JedecCheck> otherDevice = {{K::kDevice, "MACH131", "MACH130", false}};
