@@ -85,7 +85,8 @@ struct PostgresServer::Scratch {
   }
 };
 
-PostgresServer::PostgresServer() : scratch_(std::make_unique<Scratch>()), owner_(::getpid()) {
+PostgresServer::PostgresServer(Commits commits)
+    : scratch_(std::make_unique<Scratch>()), owner_(::getpid()) {
   scratch_->programs = ServerPrograms();
   if (::geteuid() == 0) {
     const passwd* account = ::getpwnam("postgres");
@@ -105,7 +106,8 @@ PostgresServer::PostgresServer() : scratch_(std::make_unique<Scratch>()), owner_
       scratch_->Run({"pg_ctl", "-D", scratch_->Data().string(), "-l",
                      (scratch_->dir.Path() / "server.log").string(), "-w", "-t", "60", "-o",
                      "-p " + std::to_string(port_) + " -k '" + scratch_->dir.Path().string() +
-                         "' -c listen_addresses=127.0.0.1 -c fsync=off",
+                         "' -c listen_addresses=127.0.0.1" +
+                         (commits == Commits::kUnsynced ? " -c fsync=off" : ""),
                      "start"});
       return;
     } catch (const std::runtime_error&) {
