@@ -48,10 +48,10 @@ class ZevctlStations : public ::testing::TestWithParam<std::string> {
     test::PostgresServer* server = test::SharedPostgresServer(why);
     if (server != nullptr) {
       database_ = server->NewDatabase();
-    } else if (test::MissingPostgresFails()) {
-      FAIL() << why;
-    } else {
+    } else if (test::SkipWithoutPostgres()) {
       GTEST_SKIP() << why;
+    } else {
+      FAIL() << why;
     }
   }
 

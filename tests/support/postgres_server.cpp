@@ -222,20 +222,38 @@ std::vector<std::vector<std::string>> PostgresServer::Query(const std::string& u
   return rows;
 }
 
-PostgresServer* SharedPostgresServer(std::string& why) {
-  static std::string failure;
-  static const std::unique_ptr<PostgresServer> server = []() -> std::unique_ptr<PostgresServer> {
+namespace {
+
+// The tests' one server, or why there is none.
+struct Shared {
+  std::unique_ptr<PostgresServer> server;
+  std::string why;
+  bool missing = false;
+};
+
+const Shared& TheServer() {
+  static const Shared shared = [] {
+    Shared started;
     try {
-      return std::make_unique<PostgresServer>();
+      started.server = std::make_unique<PostgresServer>();
+    } catch (const PostgresMissing& none) {
+      started.missing = true;
+      started.why = none.what();
     } catch (const std::exception& error) {
-      failure = error.what();
-      return nullptr;
+      started.why = error.what();
     }
+    return started;
   }();
-  why = failure;
-  return server.get();
+  return shared;
 }
 
-bool MissingPostgresFails() { return std::getenv("CI") != nullptr; }
+}  // namespace
+
+PostgresServer* SharedPostgresServer(std::string& why) {
+  why = TheServer().why;
+  return TheServer().server.get();
+}
+
+bool SkipWithoutPostgres() { return TheServer().missing && std::getenv("CI") == nullptr; }
 
 }  // namespace zev::test

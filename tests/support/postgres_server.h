@@ -54,8 +54,10 @@ class PostgresServer {
 // program ends; none when it cannot start, and `why` then says why.
 PostgresServer* SharedPostgresServer(std::string& why);
 
-// A test that needs a server and finds none is skipped, except under CI
-// (the variable CI set), where it fails.
-bool MissingPostgresFails();
+// After SharedPostgresServer gave none: whether the test that needs it is
+// skipped, which it is only when no server is installed and the variable
+// CI is unset. A server that is there and does not start fails the test,
+// and so does a missing one under CI.
+bool SkipWithoutPostgres();
 
 }  // namespace zev::test
