@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "zevctl/job_run.h"
 #include "zevctl/ports.h"
 #include "zevctl/request.h"
 
@@ -17,6 +18,7 @@ struct CommandLine {
   std::optional<Request> request;
   std::optional<PortsRequest> ports;    // zevctl ports
   std::optional<std::string> jobCheck;  // zevctl job check: the job file
+  std::optional<JobRunRequest> jobRun;  // zevctl job run
   int status = 0;
   std::string out;  // for standard output: help, version
   std::string err;  // for standard error: the usage error
