@@ -3,21 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "zevctl/command_line.h"
+#include "zevctl/json_value.h"
 
 namespace zev::ctl {
-
-namespace {
-
-template <typename T>
-nlohmann::ordered_json OrNull(const std::optional<T>& value) {
-  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json OrNull(const std::string& text) {
-  return text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
-}
-
-}  // namespace
 
 std::string RecordLine(const RecordContext& context, const Outcome& outcome) {
   using json = nlohmann::ordered_json;
