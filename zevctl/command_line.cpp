@@ -14,6 +14,7 @@
 #include "device/eprom_types.h"
 #include "platform/error_number.h"
 #include "platform/port_name.h"
+#include "zevctl/records_command_line.h"
 
 namespace zev::ctl {
 
@@ -40,6 +41,12 @@ constexpr const char* kFooter =
     "                                 them; --probe: the board on each, and each -p\n"
     "  job check JOB                  a station's job file and its image checked;\n"
     "                                 no board\n"
+    "  stats [--job NAME] [--since DATE]\n"
+    "                                 the recorded parts counted: good, failed by\n"
+    "                                 result, yield, per board and per hour (UTC)\n"
+    "  history [--job NAME] [--serial N] [--failed] [--csv]\n"
+    "                                 the recorded parts, newest first, one a line;\n"
+    "                                 --json: one object a line; --csv: a table\n"
     "\n"
     "Options of the commands:\n"
     "  --protect                      program mach, convert: set the MACH's\n"
@@ -47,6 +54,14 @@ constexpr const char* kFooter =
     "  --model 130|131                convert, check: the board model, no board asked\n"
     "  --base ADDR                    program, verify, read: the address of a HEX or\n"
     "                                 S-record file at the EPROM's first byte\n"
+    "  --db URL                       stats, history: the records, an SQLite file or\n"
+    "                                 postgresql://... (default\n"
+    "                                 ~/.local/share/zevprog/records.sqlite)\n"
+    "  --job NAME                     stats, history: the parts of this job only\n"
+    "  --since DATE                   stats: the parts started then or later; DATE\n"
+    "                                 YYYY-MM-DD (UTC) or an RFC 3339 time\n"
+    "  --serial N, --failed           history: the part of that serial number; the\n"
+    "                                 failed parts only\n"
     "\n"
     "FILE '-' is standard input (its content gives the format unless --format\n"
     "says it) or standard output (raw unless --format says otherwise).\n"
@@ -292,6 +307,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       ->required()
       ->option_text(" ");
 
+  const RecordsCommandLine records(app);
+
   CommandLine result;
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -307,6 +324,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return result;
   }
 
+  if (records.Chosen()) {
+    auto made = records.Request(given.json, !given.log.empty());
+    if (const std::string* why = std::get_if<std::string>(&made)) {
+      result.status = kUsageStatus;
+      result.err = "zevctl: " + *why + "\n";
+    } else {
+      result.records = std::get<RecordsRequest>(std::move(made));
+    }
+    return result;
+  }
   if (!jobFile.empty()) {
     result.jobCheck = jobFile;
     return result;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zevctl/ports.h"
+#include "zevctl/records_request.h"
 #include "zevctl/request.h"
 
 namespace zev::ctl {
@@ -15,8 +16,9 @@ constexpr const char* kVersion = "zevctl " ZEV_VERSION;
 
 struct CommandLine {
   std::optional<Request> request;
-  std::optional<PortsRequest> ports;    // zevctl ports
-  std::optional<std::string> jobCheck;  // zevctl job check: the job file
+  std::optional<PortsRequest> ports;      // zevctl ports
+  std::optional<std::string> jobCheck;    // zevctl job check: the job file
+  std::optional<RecordsRequest> records;  // zevctl stats, zevctl history
   int status = 0;
   std::string out;  // for standard output: help, version
   std::string err;  // for standard error: the usage error
