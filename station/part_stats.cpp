@@ -19,6 +19,11 @@ std::string HourOf(const std::string& started) {
 
 }  // namespace
 
+bool InProgress(const PartRow& part) {
+  // Both marks count, whichever a store keeps.
+  return !part.ended || part.end.result == "in_progress";
+}
+
 std::optional<double> PartCounts::Yield() const {
   const std::uint64_t ended = good + failed;
   if (ended == 0) return std::nullopt;
@@ -28,8 +33,7 @@ std::optional<double> PartCounts::Yield() const {
 PartStats CountParts(const std::vector<PartRow>& parts) {
   PartStats stats;
   for (const PartRow& part : parts) {
-    // Both marks of an unended part count, whichever a store keeps.
-    const bool inProgress = !part.ended || part.end.result == "in_progress";
+    const bool inProgress = InProgress(part);
     const auto count = [&](PartCounts& counts) {
       if (inProgress) {
         ++counts.inProgress;

@@ -35,6 +35,9 @@ struct PartStats {
   std::map<std::string, PartCounts> byHour{};
 };
 
+// No end, or marked so: its run still going, or cut off before it ended.
+bool InProgress(const PartRow& part);
+
 PartStats CountParts(const std::vector<PartRow>& parts);
 
 }  // namespace zev::station

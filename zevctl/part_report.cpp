@@ -88,6 +88,11 @@ std::string HourLabel(const std::string& hour) {
   return hour.size() < 16 ? hour : hour.substr(0, 10) + " " + hour.substr(11, 5);
 }
 
+// A part without its end is in progress, whatever its row says.
+std::string ResultOf(const PartRow& part) {
+  return station::InProgress(part) ? "in_progress" : part.end.result;
+}
+
 std::string Plural(std::uint64_t count, const char* one, const char* several) {
   return std::to_string(count) + " " + (count == 1 ? one : several);
 }
@@ -152,8 +157,9 @@ std::string HistoryText(const std::vector<PartRow>& parts) {
     if (withJob) cells.push_back(Escaped(part.job));
     cells.push_back(part.serial ? std::to_string(*part.serial) : "-");
     cells.push_back(Escaped(part.port));
-    const station::PartEnd& end = part.end;
-    cells.push_back(Escaped(end.detail.empty() ? end.result : end.result + ": " + end.detail));
+    const std::string& detail = part.end.detail;
+    const std::string result = ResultOf(part);
+    cells.push_back(Escaped(detail.empty() ? result : result + ": " + detail));
     rows.push_back(std::move(cells));
   }
   std::vector<std::size_t> widths(columns.size(), 0);
@@ -190,7 +196,7 @@ std::string HistoryJson(const std::vector<PartRow>& parts) {
     line["port_by_id"] = OrNull(end.portById);
     line["board"] = OrNull(end.board);
     line["eprom_type"] = OrNull(end.epromType);
-    line["result"] = end.result;
+    line["result"] = ResultOf(part);
     line["detail"] = end.detail;
     if (end.positionUnit) {
       line["position"] = {{"unit", *end.positionUnit},
@@ -243,7 +249,7 @@ std::string HistoryCsv(const std::vector<PartRow>& parts) {
                          field(end.portById.value_or("")),
                          field(end.board),
                          field(end.epromType),
-                         field(end.result),
+                         field(ResultOf(part)),
                          field(end.detail),
                          field(end.positionUnit.value_or("")),
                          number(end.positionAt),

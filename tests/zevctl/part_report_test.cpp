@@ -118,7 +118,8 @@ std::vector<PartRow> ThreeParts() {
   cut.port = "COM\x1b]0;x\x07,\"q\"";
   cut.started = "2026-12-24T16:30:00Z";
   cut.operatorName = "Zo\xc3\xa9";
-  cut.end.result = "in_progress";
+  // No end: in progress, whether or not the row says so.
+  cut.end.result = "";
   cut.end.record = "not json";
   return {failed, good, cut};
 }
@@ -172,6 +173,7 @@ TEST(HistoryJson, EveryFieldOfEachPartOnItsLine) {
   EXPECT_EQ(cut["port"], "COM\x1b]0;x\x07,\"q\"");
   EXPECT_EQ(cut["operator"], "Zo\xc3\xa9");
   EXPECT_EQ(cut["record"], "not json");
+  EXPECT_EQ(cut["result"], "in_progress");
 }
 
 // RFC 4180 read back: fields split at commas outside quotes, "" a quote.
