@@ -21,7 +21,7 @@ std::string HourOf(const std::string& started) {
 
 bool InProgress(const PartRow& part) {
   // Both marks count, whichever a store keeps.
-  return !part.ended || part.end.result == "in_progress";
+  return !part.ended || part.end.result == kPartInProgress;
 }
 
 std::optional<double> PartCounts::Yield() const {

@@ -26,9 +26,9 @@ class StoreFailure : public std::runtime_error {
 };
 
 struct RunStart {
-  std::string job{};         // the job's name
-  std::string jobFile{};     // absolute
-  std::string jobSha256{};   // of the job file
+  std::string job{};        // the job's name
+  std::string jobFile{};    // absolute
+  std::string jobSha256{};  // of the job file
   std::string imageSha256{};
   std::string host{};
   std::string operatorName{};
@@ -87,14 +87,19 @@ struct PartRow {
   PartEnd end{};
 };
 
+// The result of a part that was started and has no end (yet).
+constexpr std::string_view kPartInProgress = "in_progress";
+
 struct PartQuery {
   std::optional<std::string> job{};
   std::optional<std::uint64_t> serial{};
   std::optional<std::string> since{};  // RFC 3339, UTC: parts started then or later
+  // Every part that is not "ok", those without an end included.
   bool failedOnly = false;
   std::optional<std::size_t> limit{};
 };
 
+// One call at a time: the boards' threads of a run may share one store.
 class RecordStore {
  public:
   virtual ~RecordStore() = default;
@@ -112,11 +117,18 @@ class RecordStore {
   virtual std::vector<PartRow> Parts(const PartQuery& query) = 0;
 };
 
+enum class StoreAccess {
+  kWrite,  // a station's: the database created or migrated when needed
+  kRead,   // a report's: nothing created; a missing database is a StoreFailure
+};
+
 // "postgresql://..." or "postgres://..." is a PostgreSQL server; anything
 // else is the path of an SQLite file, created with its folders when missing.
-std::unique_ptr<RecordStore> OpenRecordStore(const std::string& where);
+std::unique_ptr<RecordStore> OpenRecordStore(const std::string& where,
+                                             StoreAccess access = StoreAccess::kWrite);
 
 // $XDG_DATA_HOME/zevprog/records.sqlite, else ~/.local/share/zevprog/records.sqlite.
+// Raises StoreFailure when neither folder is known.
 std::string DefaultRecordStore();
 
 }  // namespace zev::station
