@@ -90,7 +90,7 @@ std::string HourLabel(const std::string& hour) {
 
 // A part without its end is in progress, whatever its row says.
 std::string ResultOf(const PartRow& part) {
-  return station::InProgress(part) ? "in_progress" : part.end.result;
+  return station::InProgress(part) ? std::string(station::kPartInProgress) : part.end.result;
 }
 
 std::string Plural(std::uint64_t count, const char* one, const char* several) {
