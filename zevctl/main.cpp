@@ -9,6 +9,7 @@
 #include "zevctl/command_line.h"
 #include "zevctl/job_check_command.h"
 #include "zevctl/ports.h"
+#include "zevctl/records_commands.h"
 #include "zevctl/run.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   try {
     if (line.jobCheck) return zev::ctl::RunJobCheck(*line.jobCheck);
     if (line.ports) return zev::ctl::RunPorts(*line.ports);
+    if (line.records) return zev::ctl::RunRecords(*line.records);
     if (!line.request) return line.status;
     return zev::ctl::Run(*line.request);
   } catch (const std::exception& failure) {

@@ -48,14 +48,14 @@ RecordsCommandLine::RecordsCommandLine(CLI::App& app)
           },
           ""));
   AddDatabaseAndJob(history_, database_, job_);
-  history_->add_option("--serial", serial_, "the part of this serial number")
+  history_->add_option("--serial", serial_, "the parts of this serial number")
       ->option_text("N")
       ->check(CLI::Validator(
           [](const std::string& text) {
             return Serial(text) ? std::string() : "a serial number in decimal, not " + text;
           },
           ""));
-  history_->add_flag("--failed", failed_, "the failed parts only");
+  history_->add_flag("--failed", failed_, "the parts not good: failed, or in progress");
   history_->add_flag("--csv", csv_, "a header line, then one line a part (RFC 4180)");
 }
 
