@@ -109,14 +109,9 @@ void ReportSuccess(Program& p, std::string_view message) {
   PressAnyKey(p);
 }
 
-void ErrorBeep(Program& p) {
-  p.io.tones.Play(
-      {{2500, 2}, {20000, 1}, {2500, 2}, {20000, 1}, {2500, 2}, {20000, 1}, {2500, 2}, {20000, 1}});
-}
+void ErrorBeep(Program& p) { p.io.tones.Play(kErrorTune); }
 
-void SuccessTune(Program& p) {
-  p.io.tones.Play({{500, 2}, {20000, 1}, {800, 2}, {20000, 1}, {500, 2}});
-}
+void SuccessTune(Program& p) { p.io.tones.Play(kSuccessTune); }
 
 void NotFoundBeep(Program& p) {
   p.io.tones.Play({{2500, 2}, {20000, 5}, {2500, 2}, {20000, 5}, {2500, 2}, {20000, 5}});

@@ -4,7 +4,7 @@
 
 namespace zev {
 
-void TonePlayer::Play(std::initializer_list<Tone> tune) {
+void TonePlayer::Play(std::span<const Tone> tune) {
   Micros start = std::max(clock_.Now(), busyUntil_);
   for (const Tone& tone : tune) {
     // Each tone waits for the one before it; the call returns once the last

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/time.h"
@@ -19,6 +21,12 @@ struct Tone {
 
 constexpr int kPauseHertz = 20000;
 
+// The console's tunes, which the station's screen plays at a round's end:
+// an operation that failed, and one that succeeded.
+inline constexpr Tone kErrorTune[] = {{2500, 2}, {20000, 1}, {2500, 2}, {20000, 1},
+                                      {2500, 2}, {20000, 1}, {2500, 2}, {20000, 1}};
+inline constexpr Tone kSuccessTune[] = {{500, 2}, {20000, 1}, {800, 2}, {20000, 1}, {500, 2}};
+
 // Where sound goes: an audio device, or nowhere.
 class AudioSink {
  public:
@@ -32,12 +40,16 @@ class SilentSink : public AudioSink {
   void Start(int, Micros) override {}
 };
 
+// The default sound device, else silence (the same timing, nothing heard).
+std::unique_ptr<AudioSink> OpenSoundDevice();
+
 class TonePlayer {
  public:
   TonePlayer(const Clock& clock, Waiter& waiter, AudioSink& sink)
       : clock_(clock), waiter_(waiter), sink_(sink) {}
 
-  void Play(std::initializer_list<Tone> tune);
+  void Play(std::initializer_list<Tone> tune) { Play(std::span(tune.begin(), tune.size())); }
+  void Play(std::span<const Tone> tune);
 
   // Every tone ever played, for tests that listen.
   const std::vector<Tone>& History() const { return history_; }

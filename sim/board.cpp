@@ -152,6 +152,7 @@ const EpromSocket* Board::Impl::AnswerSocket(char command, char device) {
 void Board::Impl::VerifyWhat(char byte) {
   state = State::kIdle;
   if (byte == protocol::kDeviceEpr1 || byte == protocol::kDeviceEpr2) {
+    if (byte == protocol::kDeviceEpr2) ChangeUsedPart();
     const EpromSocket* socket = AnswerSocket(protocol::kBlankCheck, byte);
     if (socket == nullptr) return;
     const std::size_t first = socket->contents.find_first_not_of(kErased);

@@ -101,6 +101,10 @@ struct BoardConfig {
   std::string algorithm = "2";               // EPROM programming: reported before the first "!"
   EpromSocket epr1;
   EpromSocket epr2;
+  // A production line: once a programming run has used the EPROM in EPR2,
+  // the next blank check or programming of EPR2 finds a new, blank one of
+  // the same type in its place (a reading still sees the programmed one).
+  bool changeParts = false;
   // The MACH device in read order, 4392 values 0 to 15; all 15 is blank.
   std::vector<std::uint8_t> mach = std::vector<std::uint8_t>(4392, 15);
   Faults faults;

@@ -58,6 +58,8 @@ struct Board::Impl {
   // After "V" or "L" and "1"/"2": the echo, then "0" for a wrong switch or
   // an empty socket, else the type character; the socket to go on with.
   const EpromSocket* AnswerSocket(char command, char device);
+  // With changeParts: a new blank EPROM in EPR2 for the one programmed.
+  void ChangeUsedPart();
   // The data of a reading as the host receives it, through a noisy line if one is set.
   std::string OverTheLine(std::string data) const;
   // The 4 hex digits of a sum, off by one when `wrong`.
@@ -75,6 +77,7 @@ struct Board::Impl {
   std::deque<std::pair<Micros, char>> queue;
   std::string received;
   bool machProtected = false;
+  bool epr2Used = false;  // a programming run has used the EPROM in EPR2
   int failedEraseCommands = 0;
   long bytesSent = 0;  // for the faults of a noisy line
   // The programming run in progress.

@@ -237,6 +237,13 @@ const Option kOptions[] = {
      [](BoardOptions& o, std::string_view v, const FileReader& r) {
        return Eprom(v, r, o.config.epr2);
      }},
+    {"--change-parts", "",
+     "EPR2: once programmed, the EPROM is changed for a blank one of its type at the next blank "
+     "check or programming",
+     [](BoardOptions& o, std::string_view, const FileReader&) {
+       o.config.changeParts = true;
+       return std::string();
+     }},
     {"--mach", "blank|pattern|zero|FILE",
      "MACH contents in read order; FILE: 4392 values 0 to 15 (default blank)",
      [](BoardOptions& o, std::string_view v, const FileReader& r) {

@@ -18,7 +18,14 @@ constexpr std::uint8_t kLowNibble = 15;
 
 }  // namespace
 
+void Board::Impl::ChangeUsedPart() {
+  if (!config.changeParts || !epr2Used) return;
+  std::fill(config.epr2.contents.begin(), config.epr2.contents.end(), kErased);
+  epr2Used = false;
+}
+
 void Board::Impl::StartEpromProgramming() {
+  ChangeUsedPart();
   EpromSocket& socket = config.epr2;
   const bool present = socket.type != EpromType::kEmpty;
   const bool blank = present && socket.contents.find_first_not_of(kErased) == std::string::npos;
@@ -29,6 +36,7 @@ void Board::Impl::StartEpromProgramming() {
     // Nothing to program into: the host stops after the blank test.
     return;
   }
+  epr2Used = true;
   state = State::kEpromBlock;
   block.clear();
   blockNumber = 1;

@@ -80,9 +80,9 @@ void CheckSerial(const Job& job, const SerialPlan& serial, std::string_view epro
   }
 }
 
-}  // namespace
-
-std::vector<JobFault> CheckJobImage(const Job& job, std::string_view image) {
+// The image's faults; `eprom`, when given, takes the EPROM's bytes as
+// decoded (nothing for the MACH's, or where the image does not decode).
+std::vector<JobFault> CheckImage(const Job& job, std::string_view image, std::string* eprom) {
   std::vector<JobFault> faults;
   if (image.size() > kLargestImageFile) {
     faults.push_back({0, "image " + job.image + ": larger than an image file can be"});
@@ -93,9 +93,16 @@ std::vector<JobFault> CheckJobImage(const Job& job, std::string_view image) {
         {0, "image " + job.image + ": its sha256 is " + Sha256Hex(image) + ", not the job's"});
   }
   if (job.device != JobDevice::kEpr2) return faults;
-  const std::optional<std::string> eprom = DecodedEprom(job, image, faults);
-  if (eprom && job.serial) CheckSerial(job, *job.serial, *eprom, faults);
+  std::optional<std::string> decoded = DecodedEprom(job, image, faults);
+  if (decoded && job.serial) CheckSerial(job, *job.serial, *decoded, faults);
+  if (decoded && eprom != nullptr) *eprom = std::move(*decoded);
   return faults;
+}
+
+}  // namespace
+
+std::vector<JobFault> CheckJobImage(const Job& job, std::string_view image) {
+  return CheckImage(job, image, nullptr);
 }
 
 CheckedJob CheckJobFile(const std::filesystem::path& jobFile) {
@@ -105,18 +112,20 @@ CheckedJob CheckJobFile(const std::filesystem::path& jobFile) {
     checked.faults.push_back({0, "cannot be read"});
     return checked;
   }
+  checked.jobSha256 = Sha256Hex(*text);
   JobReading reading = ReadJobText(*text);
   checked.job = std::move(reading.job);
   checked.faults = std::move(reading.faults);
   if (!checked.faults.empty()) return checked;
   const std::filesystem::path imageFile = jobFile.parent_path() / checked.job.image;
-  const std::optional<std::string> image = ReadBounded(imageFile, kLargestImageFile);
+  std::optional<std::string> image = ReadBounded(imageFile, kLargestImageFile);
   if (!image) {
     checked.faults.push_back({0, "image " + checked.job.image + ": cannot be read"});
     return checked;
   }
   checked.imageSha256 = Sha256Hex(*image);
-  checked.faults = CheckJobImage(checked.job, *image);
+  checked.faults = CheckImage(checked.job, *image, &checked.eprom);
+  checked.image = std::move(*image);
   return checked;
 }
 

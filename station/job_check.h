@@ -17,7 +17,10 @@ constexpr std::size_t kLargestImageFile = std::size_t{16} << 20;
 
 struct CheckedJob {
   Job job;
+  std::string jobSha256;    // of the job file as it was read
   std::string imageSha256;  // of the image file as it is now
+  std::string image;        // the image file's bytes, as checked
+  std::string eprom;        // epr2: the EPROM's bytes the image gives, from address 0
   std::vector<JobFault> faults;
 };
 
@@ -25,7 +28,8 @@ struct CheckedJob {
 // been read without fault.
 std::vector<JobFault> CheckJobImage(const Job& job, std::string_view image);
 
-// Reads the job file and the image it names and checks both; never throws
+// Reads the job file and the image it names and checks both, once: what a
+// station programs is the bytes checked here. Never throws
 // for a file that is missing, unreadable or too large: that is a fault too.
 CheckedJob CheckJobFile(const std::filesystem::path& jobFile);
 

@@ -447,6 +447,79 @@ Outcome RunOnBoard(const Request& request, const std::string& port, const Input&
   return outcome;
 }
 
+namespace {
+
+Command CommandOf(station::JobStep step) {
+  switch (step) {
+    case station::JobStep::kBlank:
+      return Command::kBlank;
+    case station::JobStep::kProgram:
+      break;
+    case station::JobStep::kVerify:
+      return Command::kVerify;
+  }
+  return Command::kProgram;
+}
+
+// The command line a step of the job stands for.
+Request StepRequest(const PartPlan& plan, station::JobStep step) {
+  Request request;
+  request.command = CommandOf(step);
+  const bool mach = plan.job.device == station::JobDevice::kMach;
+  request.device = mach ? Device::kMach : Device::kEpr2;
+  request.words = std::string(station::StepName(step)) + (mach ? " mach" : " epr2");
+  request.file = plan.input.name;
+  request.timeout = plan.timeout;
+  request.protect = plan.job.protect;
+  return request;
+}
+
+[[noreturn]] void WrongBoard(const std::string& what, const std::string& detail) {
+  throw Refused{{ExitStatus::kWrongBoard, "wrong_board", what, detail}};
+}
+
+// The part in the socket is the job's type, as far as the board has said.
+void RequireJobEprom(const BoardWatch& watch, const EpromType& wanted) {
+  const EpromType* type = watch.Type();
+  if (type == nullptr || std::string_view(type->name) == wanted.name) return;
+  WrongBoard("EPROM type", "the board reports a " + std::string(type->name) +
+                               ", the job is for a " + std::string(wanted.name));
+}
+
+}  // namespace
+
+Outcome RunPartOnBoard(const PartPlan& plan, const std::string& port, engine::Session& session,
+                       BoardWatch& watch) {
+  const station::Job& job = plan.job;
+  const Input& input = plan.input;
+  Outcome outcome;
+  Describe(StepRequest(plan, station::JobStep::kProgram), input, outcome);
+  Guarded(outcome, plan.timeout, &watch, [&] {
+    const BoardModel model = Identified(port, session, watch, outcome);
+    if (job.model && model != *job.model) {
+      WrongBoard("board",
+                 "a " + ModelName(model) + " board, the job is for a " + ModelName(*job.model));
+    }
+    const bool mach = job.device == station::JobDevice::kMach;
+    if (mach && job.protect && model == BoardModel::k130) WrongBoard("board", kNoProtection);
+    for (const station::JobStep step : job.steps) {
+      const Request request = StepRequest(plan, step);
+      if (request.command == Command::kBlank) {
+        Blank(request, session, watch, outcome);
+      } else if (mach) {
+        Mach(request, input, session, watch, model, nullptr, outcome);
+      } else if (request.command == Command::kProgram) {
+        ProgramEpr2(request, input, session, watch, outcome);
+      } else {
+        VerifyEprom(request, input, session, watch, nullptr, outcome);
+      }
+      if (!mach) RequireJobEprom(watch, *job.eprom);
+      watch.Complete();
+    }
+  });
+  return outcome;
+}
+
 Outcome RunWithoutBoard(const Request& request, const Input& input, OutputFile* output) {
   Outcome outcome;
   Describe(request, input, outcome);

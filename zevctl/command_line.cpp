@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -41,6 +42,9 @@ constexpr const char* kFooter =
     "                                 them; --probe: the board on each, and each -p\n"
     "  job check JOB                  a station's job file and its image checked;\n"
     "                                 no board\n"
+    "  job run JOB [--db URL]         a production station on the job's terms: a\n"
+    "                                 part on every board per round, each with its\n"
+    "                                 serial number and its row in the records\n"
     "  stats [--job NAME] [--since DATE]\n"
     "                                 the recorded parts counted: good, failed by\n"
     "                                 result, yield, per board and per hour (UTC)\n"
@@ -54,8 +58,8 @@ constexpr const char* kFooter =
     "  --model 130|131                convert, check: the board model, no board asked\n"
     "  --base ADDR                    program, verify, read: the address of a HEX or\n"
     "                                 S-record file at the EPROM's first byte\n"
-    "  --db URL                       stats, history: the records, an SQLite file or\n"
-    "                                 postgresql://... (default\n"
+    "  --db URL                       job run, stats, history: the records, an\n"
+    "                                 SQLite file or postgresql://... (default\n"
     "                                 ~/.local/share/zevprog/records.sqlite)\n"
     "  --job NAME                     stats, history: the parts of this job only\n"
     "  --since DATE                   stats: the parts started then or later; DATE\n"
@@ -162,6 +166,53 @@ std::string PortIdentity(const std::string& name) {
   std::error_code error;
   const std::filesystem::path resolved = std::filesystem::weakly_canonical(port.device, error);
   return error ? port.device : resolved.string();
+}
+
+// The first port given twice under any of its names: two runs on one port
+// would each take the other's answers.
+std::optional<std::string> PortGivenTwice(const std::vector<std::string>& ports) {
+  std::set<std::string> seen;
+  for (const std::string& port : ports) {
+    if (!seen.insert(PortIdentity(port)).second) return port;
+  }
+  return std::nullopt;
+}
+
+// job run: the options that make sense beside a job, and none that would
+// take a decision from it.
+void AddJobRun(CLI::App* job, std::string& jobFile, std::string& database, bool& chosen) {
+  CLI::App* run = job->add_subcommand("run", "run the station on the job's terms");
+  run->callback([&chosen] { chosen = true; });
+  run->add_option("JOB", jobFile, "the job file")->required()->option_text(" ");
+  run->add_option("--db", database,
+                  "the records: an SQLite file or postgresql://...\n"
+                  "(default ~/.local/share/zevprog/records.sqlite)")
+      ->option_text("URL");
+}
+
+std::optional<JobRunRequest> JobRunOf(const CLI::App& app, const Given& given,
+                                      const std::string& jobFile, const std::string& database,
+                                      std::string& refusal) {
+  for (const char* decided : {"--force", "--format", "--json", "--diff"}) {
+    if (app.get_option(decided)->count() > 0) {
+      refusal = std::string("job run: the job decides; ") + decided + " is not for a station";
+      return std::nullopt;
+    }
+  }
+  JobRunRequest run;
+  run.jobFile = jobFile;
+  run.ports = given.ports.empty() ? std::vector<std::string>{"2"} : given.ports;
+  if (const std::optional<std::string> twice = PortGivenTwice(run.ports)) {
+    refusal = "--port: " + *twice + " given twice";
+    return std::nullopt;
+  }
+  if (!database.empty()) run.database = database;
+  if (!given.operatorName.empty()) run.operatorName = given.operatorName;
+  if (!given.log.empty()) run.log = given.log;
+  if (!given.trace.empty()) run.trace = given.trace;
+  run.timeout = static_cast<Micros>(std::llround(*Seconds(given.timeout) * kMicrosPerSecond));
+  run.quiet = given.quiet;
+  return run;
 }
 
 void AddBase(CLI::App* command, Given& given) {
@@ -307,6 +358,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       ->add_option("JOB", jobFile, "the job file")
       ->required()
       ->option_text(" ");
+  std::string runFile;
+  std::string database;
+  bool jobRun = false;
+  AddJobRun(job, runFile, database, jobRun);
 
   const RecordsCommandLine records(app);
 
@@ -337,6 +392,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (!jobFile.empty()) {
     result.jobCheck = jobFile;
+    return result;
+  }
+  if (jobRun) {
+    std::string refusal;
+    result.jobRun = JobRunOf(app, given, runFile, database, refusal);
+    if (!result.jobRun) {
+      result.status = kUsageStatus;
+      result.err = "zevctl: " + refusal + "\n";
+    }
     return result;
   }
   if (listPorts) {
@@ -383,10 +447,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     result.err = "zevctl: " + why + "\n";
     return result;
   };
-  // Two runs on one port would each take the other's answers.
-  std::set<std::string> seen;
-  for (const std::string& port : request.ports) {
-    if (!seen.insert(PortIdentity(port)).second) return refuse("--port: " + port + " given twice");
+  if (const std::optional<std::string> twice = PortGivenTwice(request.ports)) {
+    return refuse("--port: " + *twice + " given twice");
   }
   // One file cannot take the contents of several boards.
   const bool writesOne = request.command == Command::kRead || request.command == Command::kConvert;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "zevctl/job_run.h"
 #include "zevctl/ports.h"
 #include "zevctl/records_request.h"
 #include "zevctl/request.h"
@@ -18,6 +19,7 @@ struct CommandLine {
   std::optional<Request> request;
   std::optional<PortsRequest> ports;      // zevctl ports
   std::optional<std::string> jobCheck;    // zevctl job check: the job file
+  std::optional<JobRunRequest> jobRun;    // zevctl job run
   std::optional<RecordsRequest> records;  // zevctl stats, zevctl history
   int status = 0;
   std::string out;  // for standard output: help, version

@@ -8,6 +8,7 @@
 #include "platform/standard_streams.h"
 #include "zevctl/command_line.h"
 #include "zevctl/job_check_command.h"
+#include "zevctl/job_run.h"
 #include "zevctl/ports.h"
 #include "zevctl/records_commands.h"
 #include "zevctl/run.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   std::fputs(line.err.c_str(), stderr);
   try {
     if (line.jobCheck) return zev::ctl::RunJobCheck(*line.jobCheck);
+    if (line.jobRun) return zev::ctl::RunJob(*line.jobRun);
     if (line.ports) return zev::ctl::RunPorts(*line.ports);
     if (line.records) return zev::ctl::RunRecords(*line.records);
     if (!line.request) return line.status;

@@ -51,6 +51,8 @@ std::string RecordLine(const RecordContext& context, const Outcome& outcome) {
     record["position"] = nullptr;
   }
   record["duration_s"] = context.seconds;
+  record["job"] = OrNull(context.job);
+  record["serial"] = OrNull(context.serial);
   return record.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

@@ -2,6 +2,7 @@
 // appends it: one JSON object on one line.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,7 @@
 namespace zev::ctl {
 
 // Raised when a field is added, renamed or changes its meaning.
-constexpr int kRecordVersion = 1;
+constexpr int kRecordVersion = 2;
 
 struct RecordContext {
   std::string time{};                 // RFC 3339, UTC, when the operation started
@@ -21,6 +22,8 @@ struct RecordContext {
   double seconds = 0;                 // how long it took
   std::string host{};
   std::string operatorName{};
+  std::optional<std::string> job{};       // job run: the job's name
+  std::optional<std::uint64_t> serial{};  // job run: the part's serial number
 };
 
 std::string RecordLine(const RecordContext& context, const Outcome& outcome);

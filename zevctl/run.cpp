@@ -1,9 +1,7 @@
 #include "zevctl/run.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,13 +13,12 @@
 #include "formats/jedec_image.h"
 #include "platform/host_facts.h"
 #include "platform/line_file.h"
-#include "platform/open_port.h"
-#include "platform/poll_waiter.h"
 #include "platform/posix_clock.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal_lines.h"
 #include "zevctl/board_job.h"
+#include "zevctl/board_session.h"
 #include "zevctl/file_guards.h"
 #include "zevctl/image_file.h"
 #include "zevctl/input.h"
@@ -42,23 +39,9 @@ struct BoardRun {
   double seconds = 0;
 };
 
-std::string Now() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return Rfc3339(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-}
-
 void WriteError(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
-}
-
-Outcome Refusing(const Refusal& refusal) {
-  Outcome outcome;
-  outcome.status = static_cast<int>(refusal.status);
-  outcome.result = refusal.result;
-  outcome.what = refusal.what;
-  outcome.detail = refusal.detail;
-  return outcome;
 }
 
 // The file read and convert write, or verify's --diff; the conversion's
@@ -85,24 +68,13 @@ std::vector<BoardRun> RunBoards(const Request& request, const Input& input, Outp
     threads.emplace_back([&, i] {
       BoardRun& run = runs[i];
       run.port = request.ports[i];
-      run.started = Now();
+      run.started = NowText();
       const Micros start = clock.Now();
-      try {
-        PollWaiter waiter(clock, signals);
-        PortOpener ports(clock, waiter, &waiter, PortLabels::kAsGiven, request.timeout);
-        TracingOpener opener(ports, trace);
-        engine::Session session(opener, waiter, clock, request.timeout);
-        BoardWatch watch(display, i, clock);
-        run.outcome = RunOnBoard(request, run.port, input, session, watch, output);
-      } catch (const ProgramExit& exit) {
-        run.outcome = Refusing(FromSignal(exit.Status()));
-      } catch (const RuntimeFailure& failure) {
-        run.outcome = Refusing(FromUnexpected(FailureText(failure.Detail(), failure.Reason())));
-      } catch (const std::exception& failure) {
-        run.outcome = Refusing(FromUnexpected(failure.what()));
-      } catch (...) {
-        run.outcome = Refusing(FromUnexpected("an exception of unknown type"));
-      }
+      run.outcome =
+          RunOnSession({signals, clock, display, trace, request.timeout}, i,
+                       [&](engine::Session& session, BoardWatch& watch) {
+                         return RunOnBoard(request, run.port, input, session, watch, output);
+                       });
       run.seconds = static_cast<double>(clock.Now() - start) / kMicrosPerSecond;
     });
   }
@@ -213,7 +185,7 @@ int Run(const Request& request) {
   const std::size_t boards = withBoards ? request.ports.size() : 1;
   std::vector<BoardRun> runs;
   const auto everyBoard = [&](const Outcome& outcome) {
-    runs.assign(boards, BoardRun{"", outcome, Now(), 0});
+    runs.assign(boards, BoardRun{"", outcome, NowText(), 0});
     for (std::size_t i = 0; i < boards && withBoards; ++i) runs[i].port = request.ports[i];
   };
 
@@ -262,7 +234,7 @@ int Run(const Request& request) {
       display.Finish();
     } else {
       const Micros start = clock.Now();
-      runs.push_back({"", RunWithoutBoard(request, input, output.get()), Now(), 0});
+      runs.push_back({"", RunWithoutBoard(request, input, output.get()), NowText(), 0});
       runs.back().seconds = static_cast<double>(clock.Now() - start) / kMicrosPerSecond;
     }
   }

@@ -86,7 +86,7 @@ TEST(ZevctlRecords, ASuccessfulReadingKeepsEveryFact) {
   char host[256] = {};
   ::gethostname(host, sizeof host - 1);
   const fs::path file = bench.work.Path() / "E.HEX";
-  EXPECT_EQ(record["record_version"], 1);
+  EXPECT_EQ(record["record_version"], 2);
   EXPECT_EQ(record["host"], host);
   EXPECT_EQ(record["operator"], "marie");
   EXPECT_EQ(record["port"], port);

@@ -294,6 +294,8 @@ TEST(ZevctlRecordReportsRefused, AServerOutOfReachIsNamedWithoutItsPassword) {
       work.Path(), {"history", "--db", "postgresql://station:s3cret@127.0.0.1:1/records"});
   ASSERT_TRUE(Ended(result, 3));
   EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("postgresql://station")) << result.err;
+  EXPECT_NE(result.err.find("@127.0.0.1:1/records: "), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("s3cret"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
 }

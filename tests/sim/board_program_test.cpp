@@ -101,6 +101,41 @@ TEST(EpromProgrammingStart, RefusesWhatCannotBeProgrammed) {
   }
 }
 
+// A station's rounds on one board: each programming run finds a new blank
+// part once the last one was programmed, while readings see what was written.
+TEST(EpromProgrammingRun, ChangedPartsAreBlankOnceProgrammed) {
+  BoardConfig config = BlankCopySocket(EpromType::k27C64);
+  config.changeParts = true;
+  Host host(config);
+  const auto program = [&host](char byte) {
+    ASSERT_EQ(host.Send("P2"), "P21O1");
+    for (int block = 1; block <= 128; ++block) {
+      ASSERT_EQ(host.Send(Repeat(byte, 64)), Hex4(Repeat(byte, 64)));
+      ASSERT_EQ(host.Send("O"), block == 1 ? "2!" : "!");
+    }
+  };
+  program('\x11');
+  // Reading the programmed part leaves it in place.
+  EXPECT_EQ(host.Send("L2").substr(3, 8192), Repeat('\x11', 8192));
+  EXPECT_EQ(host.board.Epr2().contents, Repeat('\x11', 8192));
+  // The blank check of the next round finds the new part.
+  EXPECT_EQ(host.Send("V2"), "V21O");
+  program('\x22');
+  EXPECT_EQ(host.board.Epr2().contents, Repeat('\x22', 8192));
+  // Without a blank check first, the programming itself takes a new part.
+  program('\x33');
+  EXPECT_EQ(host.board.Epr2().contents, Repeat('\x33', 8192));
+
+  // Without the option, a programmed part stays.
+  Host kept(BlankCopySocket(EpromType::k27C64));
+  kept.Send("P2");
+  for (int block = 1; block <= 128; ++block) {
+    kept.Send(Repeat('\x11', 64));
+    kept.Send("O");
+  }
+  EXPECT_EQ(kept.Send("V2"), "V21N0000");
+}
+
 TEST(EpromProgrammingRun, TakesTheTypesBlockCount) {
   // 27C256: 512 blocks, the run ends after the last "!".
   Host host(BlankCopySocket(EpromType::k27C256));
