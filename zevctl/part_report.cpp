@@ -20,11 +20,16 @@ constexpr std::size_t kColumns = 80;
 constexpr std::string_view kGap = "  ";
 constexpr std::string_view kCut = "...";
 
-// The text cut to `width` columns, its end marked where it was cut.
-std::string Fit(const std::string& text, std::size_t width) {
+// Which part of a text that is too long stays.
+enum class Keep { kStart, kEnd };
+
+// The text cut to `width` columns, marked where it was cut.
+std::string Fit(const std::string& text, std::size_t width, Keep keep = Keep::kStart) {
   if (text.size() <= width) return text;
   if (width <= kCut.size()) return text.substr(0, width);
-  return text.substr(0, width - kCut.size()) + std::string(kCut);
+  const std::size_t kept = width - kCut.size();
+  if (keep == Keep::kEnd) return std::string(kCut) + text.substr(text.size() - kept);
+  return text.substr(0, kept) + std::string(kCut);
 }
 
 std::string Padded(const std::string& text, std::size_t width, bool right) {
@@ -141,16 +146,18 @@ std::string HistoryText(const std::vector<PartRow>& parts) {
   for (const PartRow& part : parts) jobs.insert(part.job);
   const bool withJob = jobs.size() > 1;
 
-  // Start, job, serial and port aligned, each cut at its longest; the
-  // result and its detail after them, as far as the line goes.
+  // Start, job, serial and port aligned, each cut at its longest (a port by
+  // its start: the end of a by-id name tells the adapters apart); the result
+  // and its detail after them, as far as the line goes.
   struct Column {
     std::size_t longest;
     bool right;
+    Keep keep;
   };
-  std::vector<Column> columns = {{25, false}};
-  if (withJob) columns.push_back({16, false});
-  columns.push_back({20, true});
-  columns.push_back({24, false});
+  std::vector<Column> columns = {{25, false, Keep::kStart}};
+  if (withJob) columns.push_back({16, false, Keep::kStart});
+  columns.push_back({20, true, Keep::kStart});
+  columns.push_back({24, false, Keep::kEnd});
   std::vector<Cells> rows;
   for (const PartRow& part : parts) {
     Cells cells = {Escaped(part.started)};
@@ -172,7 +179,9 @@ std::string HistoryText(const std::vector<PartRow>& parts) {
   for (const Cells& row : rows) {
     std::string line;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      line += Padded(Fit(row[i], widths[i]), widths[i], columns[i].right) + std::string(kGap);
+      const Column& column = columns[i];
+      line +=
+          Padded(Fit(row[i], widths[i], column.keep), widths[i], column.right) + std::string(kGap);
     }
     text += Fit(line + row.back(), kColumns) + "\n";
   }

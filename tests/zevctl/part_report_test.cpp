@@ -133,6 +133,17 @@ TEST(HistoryText, OnePartALineAlignedAndCutAt80Columns) {
             "2026-12-24T16:30:00Z     -  COM\\x1B]0;x\\x07,\"q\"  in_progress\n");
 }
 
+TEST(HistoryText, ALongPortKeepsTheEndThatTellsAdaptersApart) {
+  std::vector<PartRow> parts = ThreeParts();
+  parts.resize(2);
+  parts[0].port = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  // The port's column at its longest, 24: the mark and the name's last 21;
+  // start 20, serial 4, port 24 and their gaps leave 26 for the result.
+  EXPECT_EQ(HistoryText(parts),
+            "2026-12-24T16:31:10Z  1002  ...T_A50285BI-if00-port0  verification_mismatch: ...\n"
+            "2026-12-24T16:30:52Z  1001  /dev/ttyUSB0              ok\n");
+}
+
 TEST(HistoryText, TheJobWhereThePartsAreOfSeveral) {
   std::vector<PartRow> parts = ThreeParts();
   parts.resize(2);
