@@ -287,6 +287,17 @@ TEST(ZevctlRecordReportsRefused, AMissingDatabaseIsNamedAndNotCreated) {
   EXPECT_TRUE(work.Names().empty()) << testing::PrintToString(work.Names());
 }
 
+TEST(ZevctlRecordReportsRefused, ADatabaseTheSystemCannotLookAtIsAFailureOfTheDatabase) {
+  TempDir work;
+  // One name of the path longer than a folder may hold (255 bytes).
+  const std::string where = std::string(300, 'a') + "/records.sqlite";
+  const CtlResult result = RunZevctl(work.Path(), {"history", "--db", where});
+  ASSERT_TRUE(Ended(result, 3));
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find(where + ": "), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
 TEST(ZevctlRecordReportsRefused, AServerOutOfReachIsNamedWithoutItsPassword) {
   TempDir work;
   // Nothing listens on port 1 of the loopback: refused at once.
