@@ -19,9 +19,14 @@ class PostgresMissing : public std::runtime_error {
 
 class PostgresServer {
  public:
+  enum class Commits {
+    kUnsynced,  // a test's: nothing waits for the disk
+    kSynced,    // a benchmark's: each commit on the disk, as on a line's server
+  };
+
   // Raises PostgresMissing, or std::runtime_error with the server's words
   // when it does not start.
-  PostgresServer();
+  explicit PostgresServer(Commits commits = Commits::kUnsynced);
   ~PostgresServer();
   PostgresServer(const PostgresServer&) = delete;
   PostgresServer& operator=(const PostgresServer&) = delete;
