@@ -1,7 +1,7 @@
 // zevctl stats and zevctl history as an auditor runs them, on a database the
-// test fills through the station's own store: one job's parts on two boards
-// over two hours, a failure of each kind, a part cut off, and another job's
-// part the next day.
+// test fills through the station's own store, an SQLite file or a PostgreSQL
+// server the test starts: one job's parts on two boards over two hours, a
+// failure of each kind, a part cut off, and another job's part the next day.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +11,7 @@
 
 #include "station/record_store.h"
 #include "tests/e2e/zevctl_bench.h"
+#include "tests/support/postgres_server.h"
 
 namespace zev::e2e {
 namespace {
@@ -44,9 +45,20 @@ std::vector<std::string> CsvFields(const std::string& line) {
   return fields;
 }
 
-class ZevctlRecordReports : public testing::Test {
+class ZevctlRecordReports : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
+    if (GetParam() == "postgresql") {
+      std::string why;
+      test::PostgresServer* server = test::SharedPostgresServer(why);
+      if (server != nullptr) {
+        db = server->NewDatabase();
+      } else if (test::MissingPostgresFails()) {
+        FAIL() << why;
+      } else {
+        GTEST_SKIP() << why;
+      }
+    }
     const auto store = station::OpenRecordStore(db);
     const std::int64_t run = store->BeginRun({.job = "controller-v3",
                                               .jobFile = "/bench/controller-v3.toml",
@@ -126,7 +138,7 @@ class ZevctlRecordReports : public testing::Test {
   std::vector<std::int64_t> ids;
 };
 
-TEST_F(ZevctlRecordReports, StatsCountEveryPartAndEachFilterNarrowsThem) {
+TEST_P(ZevctlRecordReports, StatsCountEveryPartAndEachFilterNarrowsThem) {
   const CtlResult all = Zevctl({"stats"});
   ASSERT_TRUE(Ended(all, 0));
   // 3 good of the 5 that ended; the part cut off counts in neither.
@@ -173,7 +185,7 @@ TEST_F(ZevctlRecordReports, StatsCountEveryPartAndEachFilterNarrowsThem) {
   }
 }
 
-TEST_F(ZevctlRecordReports, HistoryNewestFirstOneLineAPartAndItsFilters) {
+TEST_P(ZevctlRecordReports, HistoryNewestFirstOneLineAPartAndItsFilters) {
   const CtlResult all = Zevctl({"history"});
   ASSERT_TRUE(Ended(all, 0));
   // Start 20, job 13, serial 4 and port 15 with their gaps take 60 columns;
@@ -212,7 +224,7 @@ TEST_F(ZevctlRecordReports, HistoryNewestFirstOneLineAPartAndItsFilters) {
   }
 }
 
-TEST_F(ZevctlRecordReports, HistoryAsJsonAndCsvReadsBackFieldForField) {
+TEST_P(ZevctlRecordReports, HistoryAsJsonAndCsvReadsBackFieldForField) {
   const CtlResult json = Zevctl({"history", "--json"});
   ASSERT_TRUE(Ended(json, 0));
   const std::vector<std::string> objects = Lines(json.out);
@@ -266,6 +278,9 @@ TEST_F(ZevctlRecordReports, HistoryAsJsonAndCsvReadsBackFieldForField) {
   EXPECT_EQ(CsvFields(rows[1]).at(9), "in_progress");
   EXPECT_EQ(CsvFields(rows[2]).at(9), "not_blank");
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, ZevctlRecordReports, testing::Values("sqlite", "postgresql"),
+                         [](const auto& param) { return param.param; });
 
 TEST(ZevctlRecordReportsRefused, AMissingDatabaseIsNamedAndNotCreated) {
   TempDir work;
