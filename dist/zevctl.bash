@@ -47,9 +47,9 @@ _zevctl() {
 
   case $prev in
     -p | --port) _zevctl_ports "$cur"; return ;;
-    -t | --timeout | --operator | --base) return ;;
+    -t | --timeout | --operator | --base | --job | --since | --serial) return ;;
     -f | --format) COMPREPLY=($(compgen -W "bin ihex srec" -- "$cur")); return ;;
-    --log | --trace | --diff) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --log | --trace | --diff | --db) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --model) COMPREPLY=($(compgen -W "130 131" -- "$cur")); return ;;
   esac
 
@@ -59,7 +59,8 @@ _zevctl() {
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     case $word in
-      -p | --port | -t | --timeout | -f | --format | --log | --trace | --diff | --operator | --model | --base) ((i++)) ;;
+      -p | --port | -t | --timeout | -f | --format | --log | --trace | --diff | --operator | --model | --base | \
+        --db | --job | --since | --serial) ((i++)) ;;
       -*) ;;
       *) words+=("$word") ;;
     esac
@@ -76,6 +77,8 @@ _zevctl() {
       check) options+=" --model" ;;
       verify) options+=" --diff" ;;
       ports) options+=" --probe" ;;
+      stats) options+=" --db --job --since" ;;
+      history) options+=" --db --job --serial --failed --csv" ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     return
@@ -83,7 +86,7 @@ _zevctl() {
 
   case ${#words[@]} in
     0)
-      COMPREPLY=($(compgen -W "identify read blank program verify erase convert check ports job" -- "$cur"))
+      COMPREPLY=($(compgen -W "identify read blank program verify erase convert check ports job stats history" -- "$cur"))
       ;;
     1)
       case $command in

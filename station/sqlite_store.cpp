@@ -37,8 +37,9 @@ class SqliteDatabase final : public SqlDatabase {
     if (write) {
       const std::filesystem::path folder = std::filesystem::path(name_).parent_path();
       if (const auto reason = MakeOwnFolders(folder.string())) Fail(*reason);
-    } else if (!std::filesystem::exists(name_)) {
-      Fail("no such file: no records were written there");
+    } else if (std::error_code error; !std::filesystem::exists(name_, error)) {
+      // A folder this user may not search, a name too long: the system's words.
+      Fail(error ? error.message() : "no such file: no records were written there");
     }
     sqlite3* opened = nullptr;
     const int flags = write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;

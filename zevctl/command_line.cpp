@@ -15,6 +15,7 @@
 #include "device/eprom_types.h"
 #include "platform/error_number.h"
 #include "platform/port_name.h"
+#include "zevctl/records_command_line.h"
 
 namespace zev::ctl {
 
@@ -44,6 +45,12 @@ constexpr const char* kFooter =
     "  job run JOB [--db URL]         a production station on the job's terms: a\n"
     "                                 part on every board per round, each with its\n"
     "                                 serial number and its row in the records\n"
+    "  stats [--job NAME] [--since DATE]\n"
+    "                                 the recorded parts counted: good, failed by\n"
+    "                                 result, yield, per board and per hour (UTC)\n"
+    "  history [--job NAME] [--serial N] [--failed] [--csv]\n"
+    "                                 the recorded parts, newest first, one a line;\n"
+    "                                 --json: one object a line; --csv: a table\n"
     "\n"
     "Options of the commands:\n"
     "  --protect                      program mach, convert: set the MACH's\n"
@@ -51,6 +58,15 @@ constexpr const char* kFooter =
     "  --model 130|131                convert, check: the board model, no board asked\n"
     "  --base ADDR                    program, verify, read: the address of a HEX or\n"
     "                                 S-record file at the EPROM's first byte\n"
+    "  --db URL                       job run, stats, history: the records, an\n"
+    "                                 SQLite file or postgresql://... (default\n"
+    "                                 ~/.local/share/zevprog/records.sqlite)\n"
+    "  --job NAME                     stats, history: the parts of this job only\n"
+    "  --since DATE                   stats: the parts started then or later; DATE\n"
+    "                                 YYYY-MM-DD (UTC) or an RFC 3339 time\n"
+    "  --serial N                     history: the parts of that serial number\n"
+    "  --failed                       history: the parts not good (failed, or in\n"
+    "                                 progress)\n"
     "\n"
     "FILE '-' is standard input (its content gives the format unless --format\n"
     "says it) or standard output (raw unless --format says otherwise).\n"
@@ -347,6 +363,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   bool jobRun = false;
   AddJobRun(job, runFile, database, jobRun);
 
+  const RecordsCommandLine records(app);
+
   CommandLine result;
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -362,6 +380,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return result;
   }
 
+  if (records.Chosen()) {
+    auto made = records.Request(given.json, !given.log.empty());
+    if (const std::string* why = std::get_if<std::string>(&made)) {
+      result.status = kUsageStatus;
+      result.err = "zevctl: " + *why + "\n";
+    } else {
+      result.records = std::get<RecordsRequest>(std::move(made));
+    }
+    return result;
+  }
   if (!jobFile.empty()) {
     result.jobCheck = jobFile;
     return result;

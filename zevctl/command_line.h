@@ -8,6 +8,7 @@
 
 #include "zevctl/job_run.h"
 #include "zevctl/ports.h"
+#include "zevctl/records_request.h"
 #include "zevctl/request.h"
 
 namespace zev::ctl {
@@ -16,9 +17,10 @@ constexpr const char* kVersion = "zevctl " ZEV_VERSION;
 
 struct CommandLine {
   std::optional<Request> request;
-  std::optional<PortsRequest> ports;    // zevctl ports
-  std::optional<std::string> jobCheck;  // zevctl job check: the job file
-  std::optional<JobRunRequest> jobRun;  // zevctl job run
+  std::optional<PortsRequest> ports;      // zevctl ports
+  std::optional<std::string> jobCheck;    // zevctl job check: the job file
+  std::optional<JobRunRequest> jobRun;    // zevctl job run
+  std::optional<RecordsRequest> records;  // zevctl stats, zevctl history
   int status = 0;
   std::string out;  // for standard output: help, version
   std::string err;  // for standard error: the usage error

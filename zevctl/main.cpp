@@ -10,6 +10,7 @@
 #include "zevctl/job_check_command.h"
 #include "zevctl/job_run.h"
 #include "zevctl/ports.h"
+#include "zevctl/records_commands.h"
 #include "zevctl/run.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     if (line.jobCheck) return zev::ctl::RunJobCheck(*line.jobCheck);
     if (line.jobRun) return zev::ctl::RunJob(*line.jobRun);
     if (line.ports) return zev::ctl::RunPorts(*line.ports);
+    if (line.records) return zev::ctl::RunRecords(*line.records);
     if (!line.request) return line.status;
     return zev::ctl::Run(*line.request);
   } catch (const std::exception& failure) {

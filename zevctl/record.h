@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "formats/utc_time.h"  // the records' times: Rfc3339
 #include "platform/time.h"
 #include "zevctl/outcome.h"
 
@@ -26,8 +27,5 @@ struct RecordContext {
 };
 
 std::string RecordLine(const RecordContext& context, const Outcome& outcome);
-
-// Seconds since the epoch as RFC 3339 in UTC, to the second: 2026-12-24T16:30:52Z.
-std::string Rfc3339(long long secondsSinceEpoch);
 
 }  // namespace zev::ctl

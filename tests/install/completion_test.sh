@@ -14,7 +14,7 @@ touch "$scratch/dev/ttyUSB0" "$scratch/dev/ttyACM1" "$scratch/dev/ttyS0" \
   "$scratch/dev/serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0"
 dev=$scratch/dev
 ports="1 2 3 4 $dev/ttyUSB0 $dev/ttyACM1 $dev/serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0"
-commands="identify read blank program verify erase convert check ports job"
+commands="identify read blank program verify erase convert check ports job stats history"
 options="-h --help -V --version -p --port -t --timeout -f --format -q --quiet --json --log --trace --operator --force"
 files="DECODER.JED FW.BIN dec.mac fw.hex img.s19 notes.txt sub"
 
@@ -69,6 +69,17 @@ cases=(
   "zevctl program epr2 --base 0x8000 |FW.BIN fw.hex img.s19 dec.mac sub"
   "zevctl convert DECODER.JED --model |130 131"
   "zevctl check DECODER.JED --m|--model"
+  "zevctl s|stats"
+  "zevctl h|history"
+  "zevctl stats --s|--since"
+  "zevctl stats --since |"
+  "zevctl history --s|--serial"
+  "zevctl history --f|--failed --format --force"
+  "zevctl history --c|--csv"
+  "zevctl history --db |$files"
+  "zevctl --json history --job j --db r.sqlite --c|--csv"
+  "zevctl stats --job |"
+  "zevctl stats --job j |"
 )
 
 failed=0

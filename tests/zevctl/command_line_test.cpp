@@ -198,6 +198,9 @@ TEST(CommandLine, HelpListsEveryCommandAndOption) {
                            "erase mach",
                            "convert JED [MAC] [--model 130|131] [--protect]",
                            "check JED",
+                           "stats [--job NAME] [--since DATE]",
+                           "history [--job NAME] [--serial N] [--failed] [--csv]",
+                           "--db URL",
                            "-p,--port",
                            "-t,--timeout",
                            "-f,--format",
@@ -222,9 +225,14 @@ TEST(CommandLine, HelpListsEveryCommandAndOption) {
   }
   std::istringstream lines(line.out);
   for (std::string text; std::getline(lines, text);) EXPECT_LE(text.size(), 80u) << text;
-  for (const char* command : {"read", "program", "verify", "convert", "check"}) {
+  for (const char* command :
+       {"read", "program", "verify", "convert", "check", "stats", "history"}) {
     const CommandLine help = ParseCommandLine({command, "--help"});
     EXPECT_EQ(help.status, 0);
+    std::istringstream helpLines(help.out);
+    for (std::string text; std::getline(helpLines, text);) {
+      EXPECT_LE(text.size(), 80u) << command << ": " << text;
+    }
     for (const char* decoration : {"POSITIVE", "REQUIRED", "TEXT", "{"}) {
       EXPECT_EQ(help.out.find(decoration), std::string::npos) << command << ": " << decoration;
     }

@@ -9,28 +9,6 @@
 namespace zev::ctl {
 namespace {
 
-TEST(Rfc3339, DatesWorkedOutByHand) {
-  struct Case {
-    long long seconds;
-    const char* text;
-  };
-  const Case kCases[] = {
-      {0, "1970-01-01T00:00:00Z"},
-      // 30 years with 7 leap days to 2000-01-01, then 31 + 28 days: day 11016.
-      {11016LL * 86400, "2000-02-29T00:00:00Z"},
-      {11016LL * 86400 + 86399, "2000-02-29T23:59:59Z"},
-      // 130 years with 32 leap days to 2100-01-01 (2100 is none), less a second.
-      {47482LL * 86400 - 1, "2099-12-31T23:59:59Z"},
-      {-1, "1969-12-31T23:59:59Z"},
-      // 54 years with 13 leap days to 2024-01-01, then 31 + 28 days: day 19782,
-      // and 12 h 34 min 56 s.
-      {19782LL * 86400 + 45296, "2024-02-29T12:34:56Z"},
-      // 70 years with 17 leap days from 1900-01-01, then 31 + 28 (1900 is none).
-      {(59LL - 25567) * 86400, "1900-03-01T00:00:00Z"},
-  };
-  for (const Case& c : kCases) EXPECT_EQ(Rfc3339(c.seconds), c.text);
-}
-
 TEST(RecordLine, EveryFieldInItsOrderAndNullWhereUnknown) {
   Outcome outcome;
   outcome.portDevice = "/dev/ttyUSB0";
