@@ -53,10 +53,10 @@ class ZevctlRecordReports : public testing::TestWithParam<std::string> {
       test::PostgresServer* server = test::SharedPostgresServer(why);
       if (server != nullptr) {
         db = server->NewDatabase();
-      } else if (test::MissingPostgresFails()) {
-        FAIL() << why;
-      } else {
+      } else if (test::SkipWithoutPostgres()) {
         GTEST_SKIP() << why;
+      } else {
+        FAIL() << why;
       }
     }
     const auto store = station::OpenRecordStore(db);
