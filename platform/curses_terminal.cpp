@@ -104,6 +104,13 @@ CursesTerminal::CursesTerminal(const Clock& clock)
   std::signal(SIGPIPE, SIG_IGN);
   UseUtf8Locale();
   RequireUsableTerminal();
+  // Ctrl-Z is a key here, so the terminal sends no SIGTSTP. Ignored before
+  // curses starts, curses installs no handler of its own, which it would
+  // otherwise switch off and on around every refresh (two system calls).
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTSTP, &ignore, &previousStop_);
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) throw std::runtime_error("cannot use this terminal (is TERM set?)");
   // Keys are read from the descriptor by the parser, not by curses; curses
@@ -122,11 +129,17 @@ CursesTerminal::CursesTerminal(const Clock& clock)
     manyColours_ = COLORS >= 16;
   }
   curs_set(0);
+  // Until it has once given the terminal back and taken it again, curses
+  // writes at every cursor move of a refresh; done now, before anything is
+  // drawn, every refresh leaves in one write.
+  endwin();
+  doupdate();
 }
 
 CursesTerminal::~CursesTerminal() {
   Restore();
   delscreen(screen_);
+  sigaction(SIGTSTP, &previousStop_, nullptr);
 }
 
 void CursesTerminal::Restore() {

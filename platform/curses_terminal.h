@@ -4,6 +4,8 @@
 // the last screen stays on it.
 #pragma once
 
+#include <signal.h>
+
 #include <array>
 #include <optional>
 #include <string>
@@ -84,6 +86,7 @@ class CursesTerminal : public Keyboard {
   int cols_ = 0;
   std::array<short, 256> pairs_{};
   int nextPair_ = 1;
+  struct sigaction previousStop_ {};  // SIGTSTP as the program found it
 };
 
 }  // namespace zev

@@ -162,11 +162,12 @@ void EventLoop::Wait(WakeOn wake, std::optional<Micros> deadline) {
     // A lone Esc becomes a key only once its pause is over.
     if (const auto input = terminal_.InputDeadline()) wakeBy(*input);
     if (restDue) wakeBy(*restDue);
-    if (Block(now, until, restDue) && wake.linkEvent) return;
+    if (Block(now, until, wake.bytes, restDue) && wake.linkEvent) return;
   }
 }
 
-bool EventLoop::Block(Micros now, std::optional<Micros> until, std::optional<Micros> restDue) {
+bool EventLoop::Block(Micros now, std::optional<Micros> until, std::size_t wanted,
+                      std::optional<Micros> restDue) {
   const timespec timeout = PollTimeout(now, until.value_or(now));
   std::array<pollfd, 3> fds{};
   fds[0] = {wakeRead_.Get(), POLLIN, 0};
@@ -176,7 +177,7 @@ bool EventLoop::Block(Micros now, std::optional<Micros> until, std::optional<Mic
   const short events = port_ != nullptr && !restDue ? port_->PollEvents() : 0;
   if (events != 0) fds[count++] = {port_->Fd(), events, 0};
   const int ready = ::ppoll(fds.data(), count, until ? &timeout : nullptr, nullptr);
-  if (restDue && clock_.Now() >= *restDue) port_->OnPoll(POLLIN);  // take in what has come
+  if (restDue && clock_.Now() >= *restDue) port_->OnPoll(POLLIN, wanted);  // take in what has come
   if (ready <= 0) return false;  // time up, or a signal: look again
   if (fds[0].revents != 0 || fds[1].revents != 0) inputNews_ = true;
   if (fds[0].revents != 0) {
@@ -188,7 +189,7 @@ bool EventLoop::Block(Micros now, std::optional<Micros> until, std::optional<Mic
   if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
     throw ProgramExit(SignalExitStatus(SIGHUP));
   if (events == 0 || fds[2].revents == 0) return false;
-  port_->OnPoll(fds[2].revents);
+  port_->OnPoll(fds[2].revents, wanted);
   return true;
 }
 

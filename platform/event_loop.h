@@ -3,6 +3,7 @@
 // SIGQUIT end the program through ProgramExit, so every destructor runs.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "platform/curses_terminal.h"
@@ -35,9 +36,11 @@ class EventLoop : public Waiter, public SerialWatch {
  private:
   void Render(Micros now);
   // Sleeps in poll() until a descriptor is ready, a signal comes or `until`;
-  // whether the port's descriptor had something to report. With `restDue`,
-  // the port is left out and read once that time has come.
-  bool Block(Micros now, std::optional<Micros> until, std::optional<Micros> restDue);
+  // whether the port's descriptor had something to report, while `wanted`
+  // bytes are awaited. With `restDue`, the port is left out and read once
+  // that time has come.
+  bool Block(Micros now, std::optional<Micros> until, std::size_t wanted,
+             std::optional<Micros> restDue);
   void EndOnSignal();
 
   const Clock& clock_;

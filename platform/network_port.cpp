@@ -165,7 +165,7 @@ short NetworkPort::PollEvents() const {
   return events;
 }
 
-void NetworkPort::OnPoll(short revents) {
+void NetworkPort::OnPoll(short revents, std::size_t /*wanted*/) {
   if (connecting_) {
     connectAnswered_ = true;
     return;

@@ -40,7 +40,7 @@ class NetworkPort : public PolledLink {
 
   int Fd() const override { return fd_.Get(); }
   short PollEvents() const override;
-  void OnPoll(short revents) override;
+  void OnPoll(short revents, std::size_t wanted) override;
 
  private:
   void Connect(const std::string& host, const std::string& service, Micros deadline);

@@ -25,12 +25,12 @@ void PollWaiter::Wait(WakeOn wake, std::optional<Micros> deadline) {
     }
     const Micros now = clock_.Now();
     if (deadline && now >= *deadline) return;
-    if (Block(now, deadline, restDue, !stopped) && wake.linkEvent) return;
+    if (Block(now, deadline, wake.bytes, restDue, !stopped) && wake.linkEvent) return;
   }
 }
 
-bool PollWaiter::Block(Micros now, std::optional<Micros> until, std::optional<Micros> restDue,
-                       bool watchSignals) {
+bool PollWaiter::Block(Micros now, std::optional<Micros> until, std::size_t wanted,
+                       std::optional<Micros> restDue, bool watchSignals) {
   const std::optional<Micros> wakeAt =
       restDue ? std::optional<Micros>(std::min(*restDue, until.value_or(*restDue))) : until;
   const timespec timeout = PollTimeout(now, wakeAt.value_or(now));
@@ -43,12 +43,12 @@ bool PollWaiter::Block(Micros now, std::optional<Micros> until, std::optional<Mi
   if (events != 0) fds[count++] = {port_->Fd(), events, 0};
   const int ready = ::ppoll(fds.data(), count, wakeAt ? &timeout : nullptr, nullptr);
   if (ready == 0 && restDue && clock_.Now() >= *restDue) {
-    port_->OnPoll(POLLIN);  // the rest is due: take in what has come
+    port_->OnPoll(POLLIN, wanted);  // the rest is due: take in what has come
     return false;
   }
   if (ready <= 0) return false;  // time up, or a signal: look again
   if (events == 0 || fds[portAt].revents == 0) return false;
-  port_->OnPoll(fds[portAt].revents);
+  port_->OnPoll(fds[portAt].revents, wanted);
   return true;
 }
 

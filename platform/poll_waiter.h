@@ -4,6 +4,7 @@
 // own; a signal ends every wait with ProgramExit. Keys never come.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "platform/polled_link.h"
@@ -34,11 +35,11 @@ class PollWaiter : public Waiter, public SerialWatch {
 
  private:
   // Sleeps in poll() until the port or the pipe has news, or `until`;
-  // whether the port had news. With `restDue`, the port is left out and
-  // read once that time has come. The pipe stays readable once a signal has
-  // come, so a held stop leaves it out.
-  bool Block(Micros now, std::optional<Micros> until, std::optional<Micros> restDue,
-             bool watchSignals);
+  // whether the port had news, while `wanted` bytes are awaited. With
+  // `restDue`, the port is left out and read once that time has come. The
+  // pipe stays readable once a signal has come, so a held stop leaves it out.
+  bool Block(Micros now, std::optional<Micros> until, std::size_t wanted,
+             std::optional<Micros> restDue, bool watchSignals);
 
   const Clock& clock_;
   const StopSignals& signals_;

@@ -18,15 +18,18 @@ class PolledLink : public SerialLink {
   // The poll() events the link waits for now; 0 leaves it out of the wait
   // (a full receive ring, a far end that has gone).
   virtual short PollEvents() const = 0;
-  // What poll() reported for the descriptor.
-  virtual void OnPoll(short revents) = 0;
+  // What poll() reported for the descriptor, while the wait awaits `wanted`
+  // received bytes in all (0: none). A link may leave the first characters
+  // of a longer answer in the kernel and name through RestDue when to take
+  // them in with the rest, in one read.
+  virtual void OnPoll(short revents, std::size_t wanted) = 0;
   // The count the waiter goes by before it polls: what has been taken in
   // already, where a link can tell it without asking the kernel again
   // (the poll that follows asks).
   virtual std::size_t BytesBuffered() { return BytesWaiting(); }
-  // While `wanted` bytes are awaited and part of them has come: the soonest
-  // time the rest can be there over the line. The waiter leaves the
-  // descriptor out of poll() until then and calls OnPoll(POLLIN), so a
+  // While `wanted` bytes are awaited and part of them has come (or been
+  // seen coming): the soonest time the rest can be there over the line. The waiter leaves the
+  // descriptor out of poll() until then and calls OnPoll(POLLIN, ...), so a
   // paced answer is read in a few wakes, not one a character. nullopt:
   // poll as usual.
   virtual std::optional<Micros> RestDue(std::size_t /*wanted*/) const { return std::nullopt; }

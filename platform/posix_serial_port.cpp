@@ -159,21 +159,35 @@ void PosixSerialPort::Write(std::string_view bytes) {
 
 short PosixSerialPort::PollEvents() const { return Pollable() ? POLLIN : 0; }
 
-void PosixSerialPort::OnPoll(short revents) {
+void PosixSerialPort::OnPoll(short revents, std::size_t wanted) {
+  const bool hungUp = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  const bool answerBegins = !hungUp && wanted > 1 && ring_.Count() == 0 && !unreadSince_;
+  // The first character of an answer several characters long: the rest
+  // cannot be there before its time, so all are read then, in one go.
+  if (answerBegins && !fasterThanLine_) {
+    unreadSince_ = clock_.Now();
+    runStart_ = unreadSince_;
+    return;
+  }
   Pump();
-  if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) StopPolling();
+  if (hungUp) StopPolling();
+  // Part of an answer, read the moment it began: the line keeps the board's
+  // pace again.
+  if (answerBegins && ring_.Count() < wanted && !RunAhead(clock_.Now())) fasterThanLine_ = false;
 }
 
 std::optional<Micros> PosixSerialPort::RestDue(std::size_t wanted) const {
   const std::size_t have = ring_.Count();
-  if (hungUp_ || have == 0 || have >= wanted || !runStart_) return std::nullopt;
+  if (hungUp_ || have >= wanted || !runStart_) return std::nullopt;
+  if (have == 0 && !unreadSince_) return std::nullopt;
+  const std::size_t known = std::max<std::size_t>(have, 1);  // at least the one seen
   // The k-th character of a run comes k - 1 character times after the first
   // at the soonest. Once that time has passed the wait polls again, so a
   // late character is taken the moment it comes; a line that brought more
   // than that already is faster than the board's and is polled as it is.
   const Micros now = clock_.Now();
-  if (now < *runStart_ + static_cast<Micros>(have - 1) * kCharacterTime) return std::nullopt;
-  const auto last = static_cast<Micros>(std::min(wanted, have + kGatherLimit));
+  if (now < *runStart_ + static_cast<Micros>(known - 1) * kCharacterTime) return std::nullopt;
+  const auto last = static_cast<Micros>(std::min(wanted, known + kGatherLimit));
   const Micros due = *runStart_ + (last - 1) * kCharacterTime;
   if (due <= now) return std::nullopt;
   return due;
@@ -182,7 +196,9 @@ std::optional<Micros> PosixSerialPort::RestDue(std::size_t wanted) const {
 void PosixSerialPort::Pump() {
   if (hungUp_) return;
   char chunk[4096];
-  const bool wasEmpty = ring_.Count() == 0;
+  // Bytes left in the kernel when poll() saw them began their run then.
+  const bool newRun = ring_.Count() == 0 && !unreadSince_;
+  unreadSince_.reset();
   bool arrived = false;
   // Only as much as the ring has room for: the rest waits in the kernel, and
   // nothing is lost until the kernel's own buffer overruns.
@@ -207,12 +223,21 @@ void PosixSerialPort::Pump() {
     }
   }
   if (!arrived) return;
-  if (wasEmpty) runStart_ = clock_.Now();
+  const Micros now = clock_.Now();
+  if (newRun) runStart_ = now;
+  if (RunAhead(now)) fasterThanLine_ = true;
   CheckLineErrors();  // errors come with received characters
 }
 
+bool PosixSerialPort::RunAhead(Micros now) const {
+  if (!runStart_ || ring_.Count() == 0) return false;
+  // A character of slack: the first was seen a moment after it came.
+  const auto ahead = static_cast<Micros>(ring_.Count() - 1) * kCharacterTime;
+  return now - *runStart_ + kCharacterTime < ahead;
+}
+
 bool PosixSerialPort::RecentlyDrained() const {
-  return drainedAt_ && clock_.Now() - *drainedAt_ < kCharacterTime;
+  return !unreadSince_ && drainedAt_ && clock_.Now() - *drainedAt_ < kCharacterTime;
 }
 
 void PosixSerialPort::CheckLineErrors() {

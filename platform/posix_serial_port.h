@@ -39,7 +39,7 @@ class PosixSerialPort : public PolledLink {
 
   int Fd() const override { return fd_.Get(); }
   short PollEvents() const override;
-  void OnPoll(short revents) override;
+  void OnPoll(short revents, std::size_t wanted) override;
   std::optional<Micros> RestDue(std::size_t wanted) const override;
   // Whether the event loop should poll the descriptor: not after the other
   // end of a pseudo-terminal has gone, which would wake poll() for ever.
@@ -58,6 +58,8 @@ class PosixSerialPort : public PolledLink {
   bool LinesReady();
   // Waits until every modem line in `lines` is up; false after `limit`.
   bool AwaitLines(int lines, Micros limit);
+  // Whether the ring holds more of its run than 9600 baud brings by `now`.
+  bool RunAhead(Micros now) const;
   // Whether the ring is empty because the kernel had nothing a moment ago:
   // less than a character's time, so asking again would find nothing.
   bool RecentlyDrained() const;
@@ -85,8 +87,13 @@ class PosixSerialPort : public PolledLink {
   // need no reading (on a USB adapter each reading is a round trip on the bus).
   std::array<int, 2> transitions_{};
   std::optional<std::array<int, 2>> readyTransitions_;
-  std::optional<Micros> drainedAt_;  // the kernel last had nothing more
-  std::optional<Micros> runStart_;   // bytes came into an empty ring
+  std::optional<Micros> drainedAt_;    // the kernel last had nothing more
+  std::optional<Micros> runStart_;     // bytes came into an empty ring
+  std::optional<Micros> unreadSince_;  // poll() saw bytes left in the kernel
+  // Bytes came faster than the board's line brings them (an unpaced
+  // simulation, an adapter that hands them over in bursts): what poll()
+  // sees is read at once until an answer comes at the line's pace again.
+  bool fasterThanLine_ = false;
   ReceiveRing ring_;
   // Last, so that the flag goes back before the descriptor closes.
   std::optional<DeviceSerialSettings> settings_;

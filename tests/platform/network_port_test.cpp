@@ -199,7 +199,7 @@ class FarEndWaiter : public Waiter, public SerialWatch, public Clock {
       if (link_ == nullptr || link_->PollEvents() == 0) continue;
       pollfd fd{link_->Fd(), link_->PollEvents(), 0};
       if (::poll(&fd, 1, 5) == 1) {
-        link_->OnPoll(fd.revents);
+        link_->OnPoll(fd.revents, 0);
         far_.Step();
         return;
       }

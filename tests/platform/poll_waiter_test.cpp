@@ -71,6 +71,42 @@ TEST_F(PollWaiterTest, TheBytesAskedForEndTheWaitAtOnce) {
   EXPECT_EQ(port_->Read(2), "AB");
 }
 
+// The rest of a checksum long after its soonest time still ends the wait.
+TEST_F(PollWaiterTest, AnAnswerWhoseRestComesLateStillArrives) {
+  std::jthread board([this] {
+    ASSERT_EQ(::write(master_, "1", 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_EQ(::write(master_, "F90", 3), 3);
+  });
+  const Micros start = clock_.Now();
+  while (port_->BytesBuffered() < 4 && Elapsed(start) < kMicrosPerSecond) {
+    waiter_.Wait({.bytes = 4}, start + 5 * kMicrosPerSecond);
+  }
+  EXPECT_EQ(port_->Read(4), "1F90");
+}
+
+// A clock that never moves keeps the wait in its sleep until the rest of
+// an answer is due, with the first character still in the kernel: a
+// signal must end that sleep too.
+TEST_F(PollWaiterTest, AStopSignalEndsTheWaitForTheRestOfAnAnswer) {
+  struct StoppedClock : Clock {
+    Micros Now() const override { return kMicrosPerSecond; }
+    double SecondsSinceMidnight() const override { return 0; }
+  } stopped;
+  port_.reset();  // one program per port
+  PollWaiter waiter(stopped, signals_);
+  PosixSerialPort port(::ptsname(master_), "COM1", stopped, waiter, &waiter);
+  ASSERT_EQ(::write(master_, "1", 1), 1);
+  std::jthread signal([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::raise(SIGTERM);
+  });
+  const Micros start = clock_.Now();
+  EXPECT_THROW(waiter.Wait({.bytes = 4}, std::nullopt), ProgramExit);
+  EXPECT_LT(Elapsed(start), kMicrosPerSecond);
+  EXPECT_EQ(port.BytesBuffered(), 0u) << "the wait was not for the rest";
+}
+
 TEST_F(PollWaiterTest, ABoardGoneEndsTheWaitWithALineError) {
   ::close(master_);
   master_ = -1;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +184,97 @@ TEST_F(SerialPortTest, TheRestOfAPacedAnswerIsDueAtTheLinesRate) {
   hand.now += kMicrosPerSecond;
   ASSERT_TRUE(PumpUntil(port, 100));
   EXPECT_EQ(port.RestDue(256), std::nullopt);
+}
+
+// Waits up to a second until the kernel holds `count` bytes for the port.
+bool KernelHolds(const PosixSerialPort& port, int count) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    int held = 0;
+    if (::ioctl(port.Fd(), FIONREAD, &held) == 0 && held >= count) return true;
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// The first character of a checksum seen, the port reads nothing until the
+// other three can be there, and then all four in one go.
+TEST_F(SerialPortTest, AnAnswerIsReadOnceWhenItsRestIsDue) {
+  HandClock hand;
+  PosixSerialPort port(slave, "COM2", hand, waiter, nullptr);
+  BoardSends(port, "1");
+  ASSERT_TRUE(KernelHolds(port, 1));
+  const Micros seen = hand.now;
+  port.OnPoll(POLLIN, 4);
+  EXPECT_EQ(port.BytesBuffered(), 0u) << "read before the rest could come";
+  EXPECT_EQ(port.RestDue(4), seen + 3 * 1146);
+  EXPECT_EQ(port.RestDue(100), seen + 8 * 1146) << "a long answer: eight characters at a time";
+
+  BoardSends(port, "F90");
+  ASSERT_TRUE(KernelHolds(port, 4));
+  hand.now = seen + 3 * 1146;
+  port.OnPoll(POLLIN, 4);
+  EXPECT_EQ(port.BytesBuffered(), 4u);
+  EXPECT_EQ(port.Read(4), "1F90");
+
+  // One character awaited: read the moment it comes.
+  BoardSends(port, "!");
+  ASSERT_TRUE(KernelHolds(port, 1));
+  port.OnPoll(POLLIN, 1);
+  EXPECT_EQ(port.Read(1), "!");
+}
+
+// The rest later than its soonest time: the port is polled as usual again
+// and takes each character as it comes.
+TEST_F(SerialPortTest, TheRestOfAnAnswerThatComesLateIsTakenWhenItComes) {
+  HandClock hand;
+  PosixSerialPort port(slave, "COM2", hand, waiter, nullptr);
+  BoardSends(port, "1F");
+  ASSERT_TRUE(KernelHolds(port, 2));
+  const Micros seen = hand.now;
+  port.OnPoll(POLLIN, 4);
+  hand.now = seen + 3 * 1146;
+  port.OnPoll(POLLIN, 4);
+  EXPECT_EQ(port.BytesBuffered(), 2u);
+  EXPECT_EQ(port.RestDue(4), std::nullopt) << "late: the next character wakes the poll";
+
+  BoardSends(port, "90");
+  ASSERT_TRUE(KernelHolds(port, 2));
+  hand.now += 10 * kMicrosPerMilli;
+  port.OnPoll(POLLIN, 4);
+  EXPECT_EQ(port.Read(4), "1F90");
+}
+
+// An unpaced line (a simulation, an adapter's bursts) brings whole answers
+// at once: they are read the moment they are seen, until an answer comes
+// at the board's pace again.
+TEST_F(SerialPortTest, ALineFasterThanTheBoardsIsReadAtOnce) {
+  HandClock hand;
+  PosixSerialPort port(slave, "COM2", hand, waiter, nullptr);
+  BoardSends(port, "ZEV130 V2.00");
+  ASSERT_TRUE(KernelHolds(port, 12));
+  const Micros seen = hand.now;
+  port.OnPoll(POLLIN, 12);
+  hand.now = seen + 8 * 1146;
+  port.OnPoll(POLLIN, 12);
+  ASSERT_EQ(port.Read(12), "ZEV130 V2.00") << "twelve characters in the time of nine";
+
+  BoardSends(port, "1F90");
+  ASSERT_TRUE(KernelHolds(port, 4));
+  port.OnPoll(POLLIN, 4);
+  ASSERT_EQ(port.Read(4), "1F90") << "not left for its due time";
+
+  BoardSends(port, "2");
+  ASSERT_TRUE(KernelHolds(port, 1));
+  hand.now += kMicrosPerSecond;
+  port.OnPoll(POLLIN, 4);
+  EXPECT_EQ(port.Read(1), "2") << "read at once, and only the first had come";
+
+  BoardSends(port, "3");
+  ASSERT_TRUE(KernelHolds(port, 1));
+  hand.now += kMicrosPerSecond;
+  port.OnPoll(POLLIN, 4);
+  EXPECT_EQ(port.BytesBuffered(), 0u) << "at the board's pace again: the rest is awaited";
 }
 
 TEST_F(SerialPortTest, TheRingHoldsExactly32767UnreadBytes) {
