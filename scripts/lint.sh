@@ -15,7 +15,7 @@ mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
 
 [ -f build/compile_commands.json ] || scripts/build.sh >/dev/null
-product=(platform device formats link engine console chooser images eprom mach sim zevprog zevboard zevctl)
+product=(platform device formats link engine station console chooser images eprom mach sim zevprog zevboard zevctl)
 mapfile -t units < <(git ls-files "${product[@]/%//*.cpp}")
 # The database is the compiler's; clang-tidy need not know all of its warning options.
 run-clang-tidy -quiet -p build -j"$(nproc)" -extra-arg=-Wno-unknown-warning-option "${units[@]}" >build/clang-tidy.log 2>&1 || {
