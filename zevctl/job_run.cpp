@@ -209,7 +209,6 @@ class Station {
       part.stop = Stop::kOutput;
       part.why = failure.Detail();
     }
-    if (!part.outcome.Ok()) WriteError(FailureLine(port, part.outcome) + "\n");
     return part;
   }
 
@@ -268,6 +267,7 @@ struct Ending {
   Stop stop = Stop::kEndOfInput;
   std::string why{};
   int status = 0;
+  std::string notice{};  // for standard error, once the screen is gone
 };
 
 Ending Rounds(const JobRunRequest& request, const station::Job& job, Station& station,
@@ -275,7 +275,9 @@ Ending Rounds(const JobRunRequest& request, const station::Job& job, Station& st
               Tally& tally) {
   std::vector<unsigned> inARow(request.ports.size(), 0);
   std::vector<int> worst(request.ports.size(), 0);  // the highest status of the failures in a row
-  TerminalWidth width;
+  // The status screen follows the terminal's size itself.
+  std::optional<TerminalWidth> width;
+  if (!onScreen) width.emplace();
   for (;;) {
     if (job.count && tally.good >= *job.count) return {Stop::kCount};
     Answer answer = Answer::kEndOfInput;
@@ -299,7 +301,8 @@ Ending Rounds(const JobRunRequest& request, const station::Job& job, Station& st
                                                             : ProgressStyle::kPlain;
     std::vector<std::string> labels(request.ports.begin(),
                                     request.ports.begin() + static_cast<std::ptrdiff_t>(boards));
-    ProgressDisplay display(style, clock, WriteError, labels, [&width] { return width.Columns(); });
+    ProgressDisplay display(style, clock, WriteError, labels,
+                            [&width] { return width ? width->Columns() : std::size_t{80}; });
     const std::vector<Part> parts = station.Round(boards, display, tally);
     display.Finish();
 
@@ -327,10 +330,9 @@ Ending Rounds(const JobRunRequest& request, const station::Job& job, Station& st
     for (std::size_t i = 0; i < boards; ++i) {
       if (inARow[i] < *job.maxFailuresInARow) continue;
       const std::string& port = request.ports[i];
-      WriteError(port + ": " + std::to_string(inARow[i]) +
-                 " failures in a row: the station stops\n");
-      return {Stop::kFailures, std::to_string(inARow[i]) + " failures in a row on " + port,
-              worst[i]};
+      const std::string failures = std::to_string(inARow[i]) + " failures in a row";
+      return {Stop::kFailures, failures + " on " + port, worst[i],
+              port + ": " + failures + ": the station stops"};
     }
   }
 }
@@ -404,6 +406,7 @@ int RunJob(const JobRunRequest& request) {
       ending = {Stop::kOutput, FailureText(failure.Detail(), failure.Reason()), kFaultStatus};
     }
   }  // the terminal is put back before the summary
+  if (!ending.notice.empty()) WriteError(ending.notice + "\n");
 
   try {
     store->EndRun(run, NowText(), StopName(ending.stop));
