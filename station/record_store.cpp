@@ -2,13 +2,14 @@
 
 #include <cstdlib>
 
+#include "station/postgres_store.h"
 #include "station/sqlite_store.h"
 
 namespace zev::station {
 
 std::unique_ptr<RecordStore> OpenRecordStore(const std::string& where, StoreAccess access) {
   if (where.starts_with("postgresql://") || where.starts_with("postgres://")) {
-    throw StoreFailure("PostgreSQL records are not built in yet");
+    return OpenPostgresStore(where, access);
   }
   return OpenSqliteStore(where, access);
 }

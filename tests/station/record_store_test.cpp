@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/station/store_backends.h"
+#include "tests/support/postgres_server.h"
 #include "tests/support/test_process.h"
 
 namespace zev::station {
@@ -30,6 +31,7 @@ struct Database {
 void PrintTo(const Database& database, std::ostream* out) { *out << database.name; }
 
 std::unique_ptr<StoreBackend> Sqlite(std::string&) { return test::MakeSqliteBackend(); }
+std::unique_ptr<StoreBackend> Postgres(std::string& why) { return test::MakePostgresBackend(why); }
 
 RunStart ARun(std::string job = "controller-v3", std::string started = "2026-12-26T08:00:00Z") {
   return {.job = std::move(job),
@@ -71,7 +73,7 @@ class RecordStoreTest : public ::testing::TestWithParam<Database> {
     backend_ = GetParam().make(why);
     if (backend_) {
       where_ = backend_->Fresh();
-    } else if (std::getenv("CI") != nullptr) {
+    } else if (test::MissingPostgresFails()) {
       FAIL() << why;
     } else {
       GTEST_SKIP() << why;
@@ -450,6 +452,8 @@ std::string NameOf(const ::testing::TestParamInfo<Database>& database) {
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, RecordStoreTest, ::testing::Values(Database{"sqlite", &Sqlite}),
                          NameOf);
+INSTANTIATE_TEST_SUITE_P(Postgres, RecordStoreTest,
+                         ::testing::Values(Database{"postgres", &Postgres}), NameOf);
 
 }  // namespace
 }  // namespace zev::station

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "tests/support/postgres_server.h"
 #include "tests/support/scratch_dir.h"
 
 namespace zev::test {
@@ -52,7 +53,36 @@ class SqliteBackend final : public StoreBackend {
   int count_ = 0;
 };
 
+class PostgresBackend final : public StoreBackend {
+ public:
+  explicit PostgresBackend(PostgresServer& server) : server_(server) {}
+
+  std::string Fresh() override { return server_.NewDatabase(); }
+
+  RawRows Raw(const std::string& where, const std::string& sql) override {
+    return PostgresServer::Query(where, sql);
+  }
+
+  RawRows Tables(const std::string& where) override {
+    return Raw(where, "SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = 'public'");
+  }
+
+  std::string ColumnsOf(std::string_view table) const override {
+    return "SELECT column_name FROM information_schema.columns WHERE table_name = '" +
+           std::string(table) + "' ORDER BY ordinal_position";
+  }
+
+ private:
+  PostgresServer& server_;
+};
+
 }  // namespace
+
+std::unique_ptr<StoreBackend> MakePostgresBackend(std::string& why) {
+  PostgresServer* server = SharedPostgresServer(why);
+  if (server == nullptr) return nullptr;
+  return std::make_unique<PostgresBackend>(*server);
+}
 
 std::unique_ptr<StoreBackend> MakeSqliteBackend() { return std::make_unique<SqliteBackend>(); }
 
