@@ -4,6 +4,7 @@
 // records read back from the database.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -11,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "station/record_store.h"
@@ -98,6 +100,26 @@ std::vector<ResultLine> Results(const std::string& out) {
                        line.substr(second + 1)});
   }
   return results;
+}
+
+// Why each run stopped, as its row says, oldest first; the interface of the
+// records has no reader of runs, so the file is read as another program would.
+std::vector<std::string> RunsStopped(const fs::path& file) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> why;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT why FROM runs ORDER BY id", -1, &statement, nullptr) ==
+        SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        why.emplace_back(text == nullptr ? "(none)" : reinterpret_cast<const char*>(text));
+      }
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return why;
 }
 
 // A line of boards with blank 27C64 in EPR2 that change their parts once
@@ -268,6 +290,8 @@ TEST(ZevctlStation, AFailedPartKeepsItsNumberAndFailuresInARowStopTheStation) {
       EXPECT_EQ(row.end.result, "ok");
     }
   }
+  EXPECT_EQ(RunsStopped(station.bench.work.Path() / "records.sqlite"),
+            std::vector<std::string>{"failures"});
 }
 
 // The job is the one that was checked: an image changed since is refused
@@ -297,15 +321,16 @@ TEST(ZevctlStation, TheCountQAndTheEndOfInputStopIt) {
     std::string input;
     std::size_t parts;
     std::string why;
+    std::string row;  // the run's why
   };
   const Case kCases[] = {
       // 2 boards, 3 to make: the second round runs one board only.
-      {"count", "count = 3\n", "\n\n\n\n", 3, "the count of 3 good parts is reached"},
-      {"q", "", "\nq\n\n", 2, "the operator stopped it"},
-      {"end of input", "", "\n", 2, "the end of the input"},
-      {"no go at all", "", "", 0, "the end of the input"},
+      {"count", "count = 3\n", "\n\n\n\n", 3, "the count of 3 good parts is reached", "count"},
+      {"q", "", "\nq\n\n", 2, "the operator stopped it", "operator"},
+      {"end of input", "", "\n", 2, "the end of the input", "end_of_input"},
+      {"no go at all", "", "", 0, "the end of the input", "end_of_input"},
       // An answer that is neither is asked again.
-      {"other answers", "", "go\nq\n", 0, "the operator stopped it"},
+      {"other answers", "", "go\nq\n", 0, "the operator stopped it", "operator"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -316,6 +341,8 @@ TEST(ZevctlStation, TheCountQAndTheEndOfInputStopIt) {
     EXPECT_EQ(Results(run.out).size(), c.parts) << run.out;
     EXPECT_NE(LastLine(run.err).find("; stopped: " + c.why), std::string::npos) << run.err;
     EXPECT_EQ(station.Parts().size(), c.parts);
+    EXPECT_EQ(RunsStopped(station.bench.work.Path() / "records.sqlite"),
+              std::vector<std::string>{c.row});
   }
 }
 
@@ -343,6 +370,81 @@ TEST(ZevctlStation, AStopSignalEndsThePartAndTheStation) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].end.result, "signal");
   EXPECT_EQ(rows[0].serial, 1000u);
+  EXPECT_EQ(RunsStopped(bench.work.Path() / "records.sqlite"), std::vector<std::string>{"signal"});
+}
+
+// Another program holding the database's write lock for longer than the
+// store waits (10 s): the part's end cannot be written, and the station
+// stops before its next part.
+class WriteLock {
+ public:
+  explicit WriteLock(const fs::path& file) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~WriteLock() { Release(); }
+  void Release() {
+    if (db_ == nullptr) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST(ZevctlStation, ADatabaseThatCannotBeWrittenStopsTheStationBeforeTheNextPart) {
+  Bench bench;
+  const std::string port =
+      bench.Board({"--baud", "9600", "--epr2", "27C64:blank", "--change-parts"});
+  bench.work.Write("fw.bin", Firmware());
+  std::string job = Job(kFirmwareSha256);
+  job.replace(job.find("[\"blank\", \"program\", \"verify\"]"), 30, "[\"program\"]");
+  bench.work.Write("job.toml", job);
+  CtlProcess run(bench.work.Path(),
+                 {"-p", port, "job", "run", "job.toml", "--db", "records.sqlite"},
+                 {.input = "\n\n"});
+  ASSERT_TRUE(run.WaitForError("program epr2: 10%", Millis(20000)));
+  WriteLock lock(bench.work.Path() / "records.sqlite");
+  ASSERT_TRUE(run.WaitForError("program epr2: 100%", Millis(20000)));
+  // The part's end waits 10 s and fails; the run's end, after it, finds
+  // the database free again.
+  std::this_thread::sleep_for(Millis(13000));
+  lock.Release();
+  const CtlResult result = run.Finish(Millis(20000));
+  ASSERT_TRUE(Ended(result, 3));
+  EXPECT_EQ(result.out, port + " 1000 ok\n");
+  EXPECT_NE(LastLine(result.err)
+                .find("job controller-v3: 1 good, 0 failed, yield 100.0%; "
+                      "stopped: "),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(LastLine(result.err).find("locked"), std::string::npos) << result.err;
+  const std::vector<station::PartRow> rows =
+      station::OpenRecordStore((bench.work.Path() / "records.sqlite").string(),
+                               station::StoreAccess::kRead)
+          ->Parts({});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].end.result, station::kPartInProgress);
+  EXPECT_EQ(RunsStopped(bench.work.Path() / "records.sqlite"), std::vector<std::string>{"store"});
+}
+
+// A database that cannot be opened is told before any board is touched.
+TEST(ZevctlStation, ADatabaseThatCannotBeOpenedTouchesNoBoard) {
+  Station station(1);
+  station.bench.work.Write("job.toml", Job(kFirmwareSha256));
+  const CtlResult run = station.bench.Run({"-p", station.ports[0], "--trace", "wire.txt", "job",
+                                           "run", "job.toml", "--db", "fw.bin/records.sqlite"},
+                                          {.input = "\n"});
+  ASSERT_TRUE(Ended(run, 3));
+  EXPECT_EQ(run.out, "");
+  // The database named, and why.
+  EXPECT_NE(run.err.find("fw.bin/records.sqlite: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Not a directory"), std::string::npos) << run.err;
+  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_FALSE(station.bench.work.Read("wire.txt"));
+  EXPECT_TRUE(station.Epr2(station.ports[0]) == std::string(k27C64, '\xFF'));
 }
 
 TEST(ZevctlStation, TheJobDecidesWhatTheCommandLineMayNot) {
