@@ -9,6 +9,7 @@
 
 #include "engine/checksum.h"
 #include "formats/record_text.h"
+#include "platform/file_identity.h"
 #include "platform/host_facts.h"
 #include "platform/line_file.h"
 #include "platform/operator_terminal.h"
@@ -337,6 +338,31 @@ Ending Rounds(const JobRunRequest& request, const station::Job& job, Station& st
   }
 }
 
+// A log or a trace that is one of the station's own files would write into
+// it: the image would no longer be the job's, the job or the database spoilt.
+std::optional<std::string> WritesOverAJobFile(const JobRunRequest& request,
+                                              const std::filesystem::path& jobFile,
+                                              const station::Job& job) {
+  std::vector<std::pair<std::string, std::string>> own = {
+      {"the job file", jobFile.string()},
+      {"the job's image", (jobFile.parent_path() / job.image).string()}};
+  if (request.database && !request.database->starts_with("postgres")) {
+    own.emplace_back("the database", *request.database);
+  }
+  for (const auto& [what, written] :
+       {std::pair{"--log", request.log}, std::pair{"--trace", request.trace}}) {
+    if (!written) continue;
+    const std::optional<FileIdentity> identity = IdentityOfPath(*written);
+    if (!identity) continue;
+    for (const auto& [name, file] : own) {
+      if (IdentityOfPath(file) == identity) {
+        return std::string(what) + ": " + *written + " is " + name + ": give another name";
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunJob(const JobRunRequest& request) {
@@ -347,6 +373,10 @@ int RunJob(const JobRunRequest& request) {
       WriteError(station::Describe(fault, request.jobFile) + "\n");
     }
     return kFaultStatus;
+  }
+  if (const std::optional<std::string> same = WritesOverAJobFile(request, jobFile, checked.job)) {
+    WriteError("zevctl: " + *same + "\n");
+    return static_cast<int>(ExitStatus::kUsage);
   }
   std::unique_ptr<station::RecordStore> store;
   try {

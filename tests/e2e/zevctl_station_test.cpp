@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "station/record_store.h"
@@ -463,6 +464,18 @@ TEST(ZevctlStation, TheJobDecidesWhatTheCommandLineMayNot) {
       {"-p", station.ports[0], "job", "run", "job.toml", "fw.bin", "--db", "records.sqlite"},
       {.input = "\n"});
   ASSERT_TRUE(Ended(image, 2));
+  EXPECT_FALSE(station.bench.work.Read("records.sqlite"));
+
+  // A log or a trace over the station's own files would change them.
+  for (const auto& [option, file, text] : {std::tuple{"--log", "fw.bin", "is the job's image"},
+                                           std::tuple{"--trace", "job.toml", "is the job file"}}) {
+    SCOPED_TRACE(option);
+    const CtlResult over = station.Run("\n", {option, file});
+    ASSERT_TRUE(Ended(over, 2));
+    EXPECT_EQ(over.err, std::string("zevctl: ") + option + ": " + file + " " + text +
+                            ": give another name\n");
+  }
+  EXPECT_EQ(station.bench.work.Read("fw.bin"), Firmware());
   EXPECT_FALSE(station.bench.work.Read("records.sqlite"));
 }
 
