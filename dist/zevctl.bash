@@ -49,7 +49,7 @@ _zevctl() {
     -p | --port) _zevctl_ports "$cur"; return ;;
     -t | --timeout | --operator | --base) return ;;
     -f | --format) COMPREPLY=($(compgen -W "bin ihex srec" -- "$cur")); return ;;
-    --log | --trace | --diff) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --log | --trace | --diff | --db) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --model) COMPREPLY=($(compgen -W "130 131" -- "$cur")); return ;;
   esac
 
@@ -59,7 +59,7 @@ _zevctl() {
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     case $word in
-      -p | --port | -t | --timeout | -f | --format | --log | --trace | --diff | --operator | --model | --base) ((i++)) ;;
+      -p | --port | -t | --timeout | -f | --format | --log | --trace | --diff | --operator | --model | --base | --db) ((i++)) ;;
       -*) ;;
       *) words+=("$word") ;;
     esac
@@ -76,6 +76,7 @@ _zevctl() {
       check) options+=" --model" ;;
       verify) options+=" --diff" ;;
       ports) options+=" --probe" ;;
+      job) [ "$device" = run ] && options+=" --db" ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     return
@@ -91,12 +92,12 @@ _zevctl() {
         program) COMPREPLY=($(compgen -W "epr2 mach" -- "$cur")) ;;
         erase) COMPREPLY=($(compgen -W "mach" -- "$cur")) ;;
         convert | check) _zevctl_files "$cur" jed ;;
-        job) COMPREPLY=($(compgen -W "check" -- "$cur")) ;;
+        job) COMPREPLY=($(compgen -W "check run" -- "$cur")) ;;
       esac
       ;;
     2)
       case $command:$device in
-        job:check) _zevctl_files "$cur" toml ;;
+        job:check | job:run) _zevctl_files "$cur" toml ;;
         read:epr1 | read:epr2) _zevctl_files "$cur" $eprom_files ;;
         read:mach) _zevctl_files "$cur" mac ;;
         program:epr2 | verify:epr1 | verify:epr2) _zevctl_files "$cur" $eprom_files mac ;;
