@@ -448,6 +448,43 @@ TEST(ZevctlStation, ADatabaseThatCannotBeOpenedTouchesNoBoard) {
   EXPECT_TRUE(station.Epr2(station.ports[0]) == std::string(k27C64, '\xFF'));
 }
 
+// The board must be the job's: its model when the job names one, the EPROM
+// type always, found out before anything is programmed.
+TEST(ZevctlStation, ABoardOrAPartThatIsNotTheJobsIsRefusedUnprogrammed) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> board;
+    std::string extra;  // of the job
+    std::string result;
+    std::size_t eprom;
+  };
+  const Case kCases[] = {
+      {"another EPROM type",
+       {"--epr2", "27C128:blank"},
+       "",
+       "failed wrong_board: EPROM type: the board reports a 27C128, the job is for a 27C64",
+       16384},
+      {"another model",
+       {"--epr2", "27C64:blank"},
+       "model = 131\n",
+       "failed wrong_board: board: a 130 board, the job is for a 131",
+       k27C64},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Bench bench;
+    const std::string port = bench.Board(c.board);
+    bench.work.Write("fw.bin", Firmware());
+    bench.work.Write("job.toml", Job(kFirmwareSha256, c.extra));
+    const CtlResult run = bench.Run(
+        {"-q", "-p", port, "job", "run", "job.toml", "--db", "records.sqlite"}, {.input = "\n"});
+    ASSERT_TRUE(Ended(run, 0));
+    EXPECT_EQ(run.out, port + " 1000 " + c.result + "\n");
+    ASSERT_TRUE(Ended(bench.Run({"-q", "-p", port, "read", "epr2", "E.BIN"}), 0));
+    EXPECT_TRUE(bench.work.Read("E.BIN") == std::string(c.eprom, '\xFF'));
+  }
+}
+
 TEST(ZevctlStation, TheJobDecidesWhatTheCommandLineMayNot) {
   Station station(1);
   station.bench.work.Write("job.toml", Job(kFirmwareSha256));
