@@ -48,7 +48,8 @@ enum class Stop {
   kStore,
   kLog,
   kOutput,
-  kSerial
+  kSerial,
+  kFault,
 };
 
 const char* StopName(Stop stop) {
@@ -70,9 +71,11 @@ const char* StopName(Stop stop) {
     case Stop::kOutput:
       return "output";
     case Stop::kSerial:
+      return "serial";
+    case Stop::kFault:
       break;
   }
-  return "serial";
+  return "fault";
 }
 
 // The image as the checked job gives it, before any serial number.
@@ -132,7 +135,16 @@ class Station {
     std::vector<Part> parts(boards);
     std::vector<std::jthread> threads;
     for (std::size_t i = 0; i < boards; ++i) {
-      threads.emplace_back([&, i] { parts[i] = OnePart(i, display, tally); });
+      threads.emplace_back([&, i] {
+        // Whatever the store or the view raise besides their failures, the
+        // thread ends with the part's word, and the station stops.
+        try {
+          parts[i] = OnePart(i, display, tally);
+        } catch (const std::exception& failure) {
+          parts[i].stop = Stop::kFault;
+          parts[i].why = std::string("stopped by a fault of zevctl: ") + failure.what();
+        }
+      });
     }
     threads.clear();  // joins
     return parts;
