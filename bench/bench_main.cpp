@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/proc_stats.h"
+#include "bench/records.h"
 #include "bench/report.h"
 #include "bench/runs.h"
 
@@ -51,11 +52,12 @@ struct Settings {
   // was built from: every figure of both, interleaved, and their ratios.
   std::optional<std::string> compareBuild;
   std::string compareName;
+  bool recordsOnly = false;  // the records' rows alone, a few seconds
 };
 
 constexpr const char* kUsage =
     "usage: zevbench [--runs N] [--paced-runs N] [--idle-runs N] (N >= 1)"
-    " [--compare BUILD_DIR NAME]";
+    " [--compare BUILD_DIR NAME] [--records]";
 
 Settings Parse(int argc, char** argv) {
   Settings settings;
@@ -64,6 +66,10 @@ Settings Parse(int argc, char** argv) {
     if (word == "--compare" && i + 2 < argc) {
       settings.compareBuild = argv[++i];
       settings.compareName = argv[++i];
+      continue;
+    }
+    if (word == "--records") {
+      settings.recordsOnly = true;
       continue;
     }
     int* target = word == "--runs"         ? &settings.runs
@@ -339,6 +345,26 @@ void AddSyscallRows(std::vector<Row>& rows, double console, double ctl) {
   }
 }
 
+void AddRecordRows(std::vector<Row>& rows, const RecordsCost& sqlite, const RecordsCost& postgres) {
+  for (const auto& [where, cost] :
+       {std::pair{"an SQLite file (write-ahead journal, each commit synced)", &sqlite},
+        std::pair{"PostgreSQL on loopback (a server of the benchmark's own, each commit synced)",
+                  &postgres}}) {
+    const std::string figure = std::string(
+                                   "records: a part's row and serial number, then its "
+                                   "end, on ") +
+                               where;
+    if (!cost->failure.empty()) {
+      rows.push_back({figure, "fails", "", std::nullopt, cost->failure});
+      continue;
+    }
+    rows.push_back({figure, Fixed(cost->secondsPerPart * 1000, 2) + " ms a part", "", std::nullopt,
+                    "StartPart (the serial number and the row in one transaction) and EndPart, " +
+                        std::to_string(cost->parts) + " parts one after the other, median of " +
+                        Runs(cost->runs) + "; a 27C256 takes 41 s to program at 9600 baud"});
+  }
+}
+
 std::string Today() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::ostringstream text;
@@ -353,6 +379,18 @@ auto Async(Job job) {
 }
 
 int Measure(const Settings& settings) {
+  // Alone, before the boards load the machine.
+  std::cerr << "zevbench: the records' cost per part, SQLite and PostgreSQL\n";
+  const RecordsCost sqlite = SqliteCostPerPart();
+  const RecordsCost postgres = PostgresCostPerPart();
+  if (settings.recordsOnly) {
+    std::vector<Row> rows;
+    AddRecordRows(rows, sqlite, postgres);
+    std::cout << "Measured " << Today() << " on " << std::thread::hardware_concurrency()
+              << " cores (" << CpuModel() << "), " << ZEV_BUILD_TYPE << " build.\n\n"
+              << MarkdownTable(rows);
+    return 0;
+  }
   std::cerr << "zevbench: " << Runs(settings.runs) << " unpaced, one after the other\n";
   std::vector<RunFigures> unpaced;
   for (int i = 0; i < settings.runs; ++i) unpaced.push_back(RunOperations(0, 0, {}));
@@ -408,6 +446,7 @@ int Measure(const Settings& settings) {
   AddUnpacedRows(rows, unpaced);
   AddTerminalRows(rows, unpaced, paced);
   AddMemoryRow(rows, unpaced, paced);
+  AddRecordRows(rows, sqlite, postgres);
 
   std::cout << "Measured " << Today() << " on " << std::thread::hardware_concurrency() << " cores ("
             << CpuModel() << "), " << ZEV_BUILD_TYPE << " build. A run is one zevboard (130 board, "

@@ -4,7 +4,8 @@
 # two minutes), then zevctl's figures at 9600 baud on 2 cores (about two
 # minutes more), and prints Markdown tables on stdout. Options go to
 # zevbench: --runs N (unpaced, default 5), --paced-runs N (9600 baud,
-# default 3), --idle-runs N (default 5).
+# default 3), --idle-runs N (default 5), --records (only the records' cost
+# per part on SQLite and on a PostgreSQL server it starts, a few seconds).
 #
 # scripts/bench.sh --compare REV [OPTION]... builds zevprog and zevctl of the
 # revision REV out of tree (a temporary directory, removed at the end) and
@@ -46,4 +47,5 @@ if [ -n "$compare" ]; then
   exit
 fi
 build/bench/zevbench "$@"
-bench/zevctl_boards.sh build
+# --records measures the records alone.
+[[ " $* " == *" --records "* ]] || bench/zevctl_boards.sh build

@@ -15,6 +15,7 @@ constexpr std::string_view kMask = "***";
 
 constexpr SqlDialect kPostgres{
     .idColumn = "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY",
+    .timeColumn = "TEXT COLLATE \"C\"",
     .beginWrite = "BEGIN",
     // Stations that open an empty database at the same time create its
     // tables one after the other; the lock ends with the transaction.

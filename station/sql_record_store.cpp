@@ -17,18 +17,21 @@ namespace {
 constexpr std::int64_t kLargestStored = std::numeric_limits<std::int64_t>::max();
 
 // The tables of version 1, after the meta table that holds the version.
-std::vector<std::string> SchemaStatements(std::string_view idColumn) {
-  const std::string id(idColumn);
+std::vector<std::string> SchemaStatements(const SqlDialect& dialect) {
+  const std::string id(dialect.idColumn);
+  const std::string time(dialect.timeColumn);
   return {
       "CREATE TABLE runs (id " + id +
           ", job TEXT NOT NULL, job_file TEXT NOT NULL, job_sha256 TEXT NOT NULL,"
           " image_sha256 TEXT NOT NULL, host TEXT NOT NULL, operator TEXT NOT NULL,"
-          " started TEXT NOT NULL, ended TEXT, why TEXT)",
+          " started " +
+          time + " NOT NULL, ended " + time + ", why TEXT)",
       "CREATE TABLE parts (id " + id +
           ", run BIGINT NOT NULL REFERENCES runs (id), serial BIGINT, port TEXT NOT NULL,"
           " port_device TEXT, port_by_id TEXT, board TEXT, eprom_type TEXT, result TEXT NOT NULL,"
           " detail TEXT, position_unit TEXT, position_at BIGINT, position_total BIGINT,"
-          " image_checksum TEXT, started TEXT NOT NULL, ended TEXT, record TEXT)",
+          " image_checksum TEXT, started " +
+          time + " NOT NULL, ended " + time + ", record TEXT)",
       // The next number of each job; numbers below it were given once.
       "CREATE TABLE serial_counters (job TEXT PRIMARY KEY, next_serial BIGINT NOT NULL)",
       "CREATE INDEX parts_run ON parts (run)",
@@ -169,7 +172,7 @@ class SqlRecordStore final : public RecordStore {
     db_->Run("CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value TEXT NOT NULL)", {});
     const std::optional<int> version = StoredVersion();
     if (!version) {
-      for (const std::string& statement : SchemaStatements(db_->Dialect().idColumn)) {
+      for (const std::string& statement : SchemaStatements(db_->Dialect())) {
         db_->Run(statement, {});
       }
       db_->Run("INSERT INTO meta (name, value) VALUES ('schema_version', $1)",

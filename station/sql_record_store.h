@@ -21,6 +21,7 @@ using SqlRow = std::vector<std::optional<std::string>>;
 
 struct SqlDialect {
   std::string_view idColumn;    // a primary key the database numbers itself
+  std::string_view timeColumn;  // RFC 3339 text, compared byte by byte whatever the locale
   std::string_view beginWrite;  // a transaction that will write, its lock taken at once
   std::string_view schemaLock;  // keeps a second opener out of a migration; empty: beginWrite does
   std::string_view rowLock;     // ends the SELECT of a row the transaction will change

@@ -14,6 +14,7 @@ namespace {
 
 constexpr SqlDialect kSqlite{
     .idColumn = "INTEGER PRIMARY KEY",
+    .timeColumn = "TEXT",
     // The write lock at the start, so that two takers of a serial number
     // never both read the counter before either writes it.
     .beginWrite = "BEGIN IMMEDIATE",

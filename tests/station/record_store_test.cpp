@@ -73,10 +73,10 @@ class RecordStoreTest : public ::testing::TestWithParam<Database> {
     backend_ = GetParam().make(why);
     if (backend_) {
       where_ = backend_->Fresh();
-    } else if (test::MissingPostgresFails()) {
-      FAIL() << why;
-    } else {
+    } else if (test::SkipWithoutPostgres()) {
       GTEST_SKIP() << why;
+    } else {
+      FAIL() << why;
     }
   }
 

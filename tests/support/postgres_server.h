@@ -19,9 +19,14 @@ class PostgresMissing : public std::runtime_error {
 
 class PostgresServer {
  public:
+  enum class Commits {
+    kUnsynced,  // a test's: nothing waits for the disk
+    kSynced,    // a benchmark's: each commit on the disk, as on a line's server
+  };
+
   // Raises PostgresMissing, or std::runtime_error with the server's words
   // when it does not start.
-  PostgresServer();
+  explicit PostgresServer(Commits commits = Commits::kUnsynced);
   ~PostgresServer();
   PostgresServer(const PostgresServer&) = delete;
   PostgresServer& operator=(const PostgresServer&) = delete;
@@ -49,8 +54,10 @@ class PostgresServer {
 // program ends; none when it cannot start, and `why` then says why.
 PostgresServer* SharedPostgresServer(std::string& why);
 
-// A test that needs a server and finds none is skipped, except under CI
-// (the variable CI set), where it fails.
-bool MissingPostgresFails();
+// After SharedPostgresServer gave none: whether the test that needs it is
+// skipped, which it is only when no server is installed and the variable
+// CI is unset. A server that is there and does not start fails the test,
+// and so does a missing one under CI.
+bool SkipWithoutPostgres();
 
 }  // namespace zev::test

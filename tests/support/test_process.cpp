@@ -48,6 +48,7 @@ TestProcess TestProcess::Spawn(const std::vector<std::string>& words, const std:
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<std::string> copies = words;
   std::vector<char*> argv;
+  argv.reserve(copies.size() + 1);
   for (std::string& word : copies) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
