@@ -485,6 +485,49 @@ TEST(ZevctlStation, ABoardOrAPartThatIsNotTheJobsIsRefusedUnprogrammed) {
   }
 }
 
+// A MACH job: the image programmed (erase, blocks, read-back) as the job
+// says, protected on a 131 board; a 130 board cannot take the protection
+// and is left as it was.
+TEST(ZevctlStation, AMachJobProgramsAndProtectsAsTheJobSays) {
+  Bench source(131);
+  const std::string patterned = source.Board({"--mach", "pattern"});
+  ASSERT_TRUE(
+      Ended(source.Run({"-q", "--log", "read.log", "-p", patterned, "read", "mach", "P.MAC"}), 0));
+  const std::string sha256 =
+      json::parse(Lines(*source.work.Read("read.log")).front())["sha256"].get<std::string>();
+  const std::string job =
+      "job = \"decoder\"\n"
+      "device = \"mach\"\n"
+      "image = \"P.MAC\"\n"
+      "sha256 = \"" +
+      sha256 +
+      "\"\n"
+      "steps = [\"program\"]\n"
+      "protect = true\n";
+  for (const int model : {131, 130}) {
+    SCOPED_TRACE(model);
+    Bench bench(model);
+    const std::string port = bench.Board();
+    bench.work.Write("P.MAC", *source.work.Read("P.MAC"));
+    bench.work.Write("job.toml", job);
+    const CtlResult run = bench.Run({"-q", "-p", port, "--trace", "wire.txt", "job", "run",
+                                     "job.toml", "--db", "records.sqlite"},
+                                    {.input = "\n"});
+    ASSERT_TRUE(Ended(run, 0));
+    if (model == 131) {
+      EXPECT_EQ(run.out, port + " - ok\n");
+      ASSERT_TRUE(Ended(bench.Run({"-q", "-p", port, "verify", "mach", "P.MAC"}), 0));
+      // "P", then "R": the programming that sets the protection.
+      EXPECT_TRUE(std::regex_search(*bench.work.Read("wire.txt"),
+                                    std::regex(" > 50\n[0-9]+ [^ ]+ < 50\n[0-9]+ [^ ]+ > 52\n")))
+          << *bench.work.Read("wire.txt");
+    } else {
+      EXPECT_EQ(run.out, port + " - failed wrong_board: board: the 130 board has no protection\n");
+      ASSERT_TRUE(Ended(bench.Run({"-q", "-p", port, "blank", "mach"}), 0));
+    }
+  }
+}
+
 TEST(ZevctlStation, TheJobDecidesWhatTheCommandLineMayNot) {
   Station station(1);
   station.bench.work.Write("job.toml", Job(kFirmwareSha256));
