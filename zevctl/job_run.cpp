@@ -1,6 +1,8 @@
 #include "zevctl/job_run.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -32,6 +34,8 @@ namespace zev::ctl {
 namespace {
 
 constexpr int kFaultStatus = static_cast<int>(ExitStatus::kFile);
+// How often the view may redraw while the boards work (a resized terminal).
+constexpr std::chrono::milliseconds kViewTurn{200};
 
 void WriteError(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -130,9 +134,13 @@ class Station {
         host_(HostName()),
         operator_(request.operatorName.value_or(LoginName())) {}
 
-  // The first `boards` ports at once, each on a thread of its own.
+  // The first `boards` ports at once, each on a thread of its own; the view
+  // is given its turn while they work.
   std::vector<Part> Round(std::size_t boards, ProgressDisplay& display, Tally& tally) {
     std::vector<Part> parts(boards);
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    std::size_t done = 0;
     std::vector<std::jthread> threads;
     for (std::size_t i = 0; i < boards; ++i) {
       threads.emplace_back([&, i] {
@@ -144,8 +152,19 @@ class Station {
           parts[i].stop = Stop::kFault;
           parts[i].why = std::string("stopped by a fault of zevctl: ") + failure.what();
         }
+        const std::lock_guard lock(doneMutex);
+        ++done;
+        doneChanged.notify_one();
       });
     }
+    std::unique_lock lock(doneMutex);
+    while (done < boards) {
+      doneChanged.wait_for(lock, kViewTurn);
+      lock.unlock();
+      view_.WhileRunning();
+      lock.lock();
+    }
+    lock.unlock();
     threads.clear();  // joins
     return parts;
   }

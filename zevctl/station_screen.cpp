@@ -141,6 +141,12 @@ void StationScreen::PartEnded(const EndedPart& part, const Tally& tally) {
   Draw();
 }
 
+void StationScreen::WhileRunning() {
+  if (!terminal_.TakeResized()) return;
+  const std::lock_guard lock(mutex_);
+  Draw();
+}
+
 void StationScreen::RoundEnded(bool allGood, const Tally& tally) {
   {
     const std::lock_guard lock(mutex_);
