@@ -79,6 +79,7 @@ _zevctl() {
       ports) options+=" --probe" ;;
       stats) options+=" --db --job --since" ;;
       history) options+=" --db --job --serial --failed --csv" ;;
+      job) [ "$device" = run ] && options+=" --db" ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     return
@@ -94,12 +95,12 @@ _zevctl() {
         program) COMPREPLY=($(compgen -W "epr2 mach" -- "$cur")) ;;
         erase) COMPREPLY=($(compgen -W "mach" -- "$cur")) ;;
         convert | check) _zevctl_files "$cur" jed ;;
-        job) COMPREPLY=($(compgen -W "check" -- "$cur")) ;;
+        job) COMPREPLY=($(compgen -W "check run" -- "$cur")) ;;
       esac
       ;;
     2)
       case $command:$device in
-        job:check) _zevctl_files "$cur" toml ;;
+        job:check | job:run) _zevctl_files "$cur" toml ;;
         read:epr1 | read:epr2) _zevctl_files "$cur" $eprom_files ;;
         read:mach) _zevctl_files "$cur" mac ;;
         program:epr2 | verify:epr1 | verify:epr2) _zevctl_files "$cur" $eprom_files mac ;;

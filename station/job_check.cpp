@@ -9,9 +9,11 @@
 #include "formats/intel_hex.h"
 #include "formats/jedec.h"
 #include "formats/jedec_checks.h"
+#include "formats/mac_loader.h"
 #include "formats/record_text.h"
 #include "formats/s_record.h"
 #include "formats/sha256.h"
+#include "platform/ascii_case.h"
 
 namespace zev::station {
 
@@ -37,9 +39,25 @@ std::optional<std::string> ReadBounded(const std::filesystem::path& file, std::s
   return bytes;
 }
 
-// A JEDEC file as zevctl checks it before converting it; without the job's
-// model, the device is compared when a board reports one.
-void CheckJedecImage(const Job& job, std::string_view image, std::vector<JobFault>& faults) {
+// A MACH image as zevctl takes it: a .MAC file whose header is that of the
+// job's model (of either without one), else a JEDEC file put to zevctl's
+// checks, the device compared with the job's model when it names one.
+void CheckMachImage(const Job& job, std::string_view image, std::vector<JobFault>& faults) {
+  constexpr std::string_view kMacExtension = ".MAC";
+  const std::string_view name = job.image;
+  if (name.size() >= kMacExtension.size() &&
+      SameIgnoringCase(name.substr(name.size() - kMacExtension.size()), kMacExtension)) {
+    auto table = std::make_unique<MachImageTable>();
+    for (const BoardModel model : {BoardModel::k130, BoardModel::k131}) {
+      if (job.model && *job.model != model) continue;
+      BytesInputFile file(image);
+      if (LoadMac(file, model, *table)) return;
+    }
+    faults.push_back({0, "image " + job.image + ": not a .MAC image for " +
+                             (job.model ? "a " + std::string(MacSignature(*job.model)) + "board"
+                                        : std::string("either board"))});
+    return;
+  }
   BytesInputFile file(image);
   for (const JedecCheck& check : CheckJedec(ReadJedecText(file), job.model)) {
     if (!check.passed) faults.push_back({0, "image " + job.image + ": " + JedecCheckLine(check)});
@@ -112,7 +130,7 @@ std::vector<JobFault> CheckImage(const Job& job, std::string_view image, std::st
         {0, "image " + job.image + ": its sha256 is " + Sha256Hex(image) + ", not the job's"});
   }
   if (job.device == JobDevice::kMach) {
-    CheckJedecImage(job, image, faults);
+    CheckMachImage(job, image, faults);
     return faults;
   }
   std::optional<std::string> decoded = DecodedEprom(job, image, faults);

@@ -1,6 +1,8 @@
 #include "zevctl/job_run.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "engine/checksum.h"
 #include "formats/record_text.h"
+#include "platform/file_identity.h"
 #include "platform/host_facts.h"
 #include "platform/line_file.h"
 #include "platform/operator_terminal.h"
@@ -31,6 +34,8 @@ namespace zev::ctl {
 namespace {
 
 constexpr int kFaultStatus = static_cast<int>(ExitStatus::kFile);
+// How often the view may redraw while the boards work (a resized terminal).
+constexpr std::chrono::milliseconds kViewTurn{200};
 
 void WriteError(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -47,7 +52,8 @@ enum class Stop {
   kStore,
   kLog,
   kOutput,
-  kSerial
+  kSerial,
+  kFault,
 };
 
 const char* StopName(Stop stop) {
@@ -69,9 +75,11 @@ const char* StopName(Stop stop) {
     case Stop::kOutput:
       return "output";
     case Stop::kSerial:
+      return "serial";
+    case Stop::kFault:
       break;
   }
-  return "serial";
+  return "fault";
 }
 
 // The image as the checked job gives it, before any serial number.
@@ -126,13 +134,37 @@ class Station {
         host_(HostName()),
         operator_(request.operatorName.value_or(LoginName())) {}
 
-  // The first `boards` ports at once, each on a thread of its own.
+  // The first `boards` ports at once, each on a thread of its own; the view
+  // is given its turn while they work.
   std::vector<Part> Round(std::size_t boards, ProgressDisplay& display, Tally& tally) {
     std::vector<Part> parts(boards);
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    std::size_t done = 0;
     std::vector<std::jthread> threads;
     for (std::size_t i = 0; i < boards; ++i) {
-      threads.emplace_back([&, i] { parts[i] = OnePart(i, display, tally); });
+      threads.emplace_back([&, i] {
+        // Whatever the store or the view raise besides their failures, the
+        // thread ends with the part's word, and the station stops.
+        try {
+          parts[i] = OnePart(i, display, tally);
+        } catch (const std::exception& failure) {
+          parts[i].stop = Stop::kFault;
+          parts[i].why = std::string("stopped by a fault of zevctl: ") + failure.what();
+        }
+        const std::lock_guard lock(doneMutex);
+        ++done;
+        doneChanged.notify_one();
+      });
     }
+    std::unique_lock lock(doneMutex);
+    while (done < boards) {
+      doneChanged.wait_for(lock, kViewTurn);
+      lock.unlock();
+      view_.WhileRunning();
+      lock.lock();
+    }
+    lock.unlock();
     threads.clear();  // joins
     return parts;
   }
@@ -209,7 +241,6 @@ class Station {
       part.stop = Stop::kOutput;
       part.why = failure.Detail();
     }
-    if (!part.outcome.Ok()) WriteError(FailureLine(port, part.outcome) + "\n");
     return part;
   }
 
@@ -268,6 +299,7 @@ struct Ending {
   Stop stop = Stop::kEndOfInput;
   std::string why{};
   int status = 0;
+  std::string notice{};  // for standard error, once the screen is gone
 };
 
 Ending Rounds(const JobRunRequest& request, const station::Job& job, Station& station,
@@ -275,7 +307,9 @@ Ending Rounds(const JobRunRequest& request, const station::Job& job, Station& st
               Tally& tally) {
   std::vector<unsigned> inARow(request.ports.size(), 0);
   std::vector<int> worst(request.ports.size(), 0);  // the highest status of the failures in a row
-  TerminalWidth width;
+  // The status screen follows the terminal's size itself.
+  std::optional<TerminalWidth> width;
+  if (!onScreen) width.emplace();
   for (;;) {
     if (job.count && tally.good >= *job.count) return {Stop::kCount};
     Answer answer = Answer::kEndOfInput;
@@ -299,7 +333,8 @@ Ending Rounds(const JobRunRequest& request, const station::Job& job, Station& st
                                                             : ProgressStyle::kPlain;
     std::vector<std::string> labels(request.ports.begin(),
                                     request.ports.begin() + static_cast<std::ptrdiff_t>(boards));
-    ProgressDisplay display(style, clock, WriteError, labels, [&width] { return width.Columns(); });
+    ProgressDisplay display(style, clock, WriteError, labels,
+                            [&width] { return width ? width->Columns() : std::size_t{80}; });
     const std::vector<Part> parts = station.Round(boards, display, tally);
     display.Finish();
 
@@ -327,12 +362,36 @@ Ending Rounds(const JobRunRequest& request, const station::Job& job, Station& st
     for (std::size_t i = 0; i < boards; ++i) {
       if (inARow[i] < *job.maxFailuresInARow) continue;
       const std::string& port = request.ports[i];
-      WriteError(port + ": " + std::to_string(inARow[i]) +
-                 " failures in a row: the station stops\n");
-      return {Stop::kFailures, std::to_string(inARow[i]) + " failures in a row on " + port,
-              worst[i]};
+      const std::string failures = std::to_string(inARow[i]) + " failures in a row";
+      return {Stop::kFailures, failures + " on " + port, worst[i],
+              port + ": " + failures + ": the station stops"};
     }
   }
+}
+
+// A log or a trace that is one of the station's own files would write into
+// it: the image would no longer be the job's, the job or the database spoilt.
+std::optional<std::string> WritesOverAJobFile(const JobRunRequest& request,
+                                              const std::filesystem::path& jobFile,
+                                              const station::Job& job) {
+  std::vector<std::pair<std::string, std::string>> own = {
+      {"the job file", jobFile.string()},
+      {"the job's image", (jobFile.parent_path() / job.image).string()}};
+  if (request.database && !request.database->starts_with("postgres")) {
+    own.emplace_back("the database", *request.database);
+  }
+  for (const auto& [what, written] :
+       {std::pair{"--log", request.log}, std::pair{"--trace", request.trace}}) {
+    if (!written) continue;
+    const std::optional<FileIdentity> identity = IdentityOfPath(*written);
+    if (!identity) continue;
+    for (const auto& [name, file] : own) {
+      if (IdentityOfPath(file) == identity) {
+        return std::string(what) + ": " + *written + " is " + name + ": give another name";
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -345,6 +404,10 @@ int RunJob(const JobRunRequest& request) {
       WriteError(station::Describe(fault, request.jobFile) + "\n");
     }
     return kFaultStatus;
+  }
+  if (const std::optional<std::string> same = WritesOverAJobFile(request, jobFile, checked.job)) {
+    WriteError("zevctl: " + *same + "\n");
+    return static_cast<int>(ExitStatus::kUsage);
   }
   std::unique_ptr<station::RecordStore> store;
   try {
@@ -404,6 +467,7 @@ int RunJob(const JobRunRequest& request) {
       ending = {Stop::kOutput, FailureText(failure.Detail(), failure.Reason()), kFaultStatus};
     }
   }  // the terminal is put back before the summary
+  if (!ending.notice.empty()) WriteError(ending.notice + "\n");
 
   try {
     store->EndRun(run, NowText(), StopName(ending.stop));

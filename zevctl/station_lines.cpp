@@ -23,6 +23,11 @@ void StationLines::PartEnded(const EndedPart& part, const Tally&) {
   const std::string serial = part.serial ? std::to_string(*part.serial) : "-";
   const std::lock_guard lock(mutex_);
   WriteStandardOutput(part.port + " " + serial + " " + ResultText(part.outcome) + "\n");
+  if (!part.outcome.Ok()) {
+    const std::string line = FailureLine(part.port, part.outcome) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
 }
 
 }  // namespace zev::ctl

@@ -1,6 +1,7 @@
 // A station off a terminal: one line of standard input before each round
 // (empty: go; "q" or the end of the input: stop), and one line on standard
-// output as each part ends: "PORT SERIAL RESULT", "-" for no serial.
+// output as each part ends: "PORT SERIAL RESULT", "-" for no serial, with
+// a failure's line on standard error as zevctl's other commands give it.
 #pragma once
 
 #include <mutex>

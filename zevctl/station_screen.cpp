@@ -97,9 +97,10 @@ StationScreen::StationScreen(const station::CheckedJob& checked,
 void StationScreen::Draw() {
   const TerminalSize size = terminal_.Size();
   std::string picture = "\x1b[H";
-  for (const std::string& line : ScreenLines(state_, size.rows, size.columns)) {
-    picture += line;
-    picture += "\x1b[K\r\n";
+  const std::vector<std::string> lines = ScreenLines(state_, size.rows, size.columns);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // No line end after the last row, which would scroll the screen.
+    picture += lines[i] + "\x1b[K" + (i + 1 < lines.size() ? "\r\n" : "");
   }
   picture += "\x1b[J";
   terminal_.Write(picture);
@@ -137,6 +138,12 @@ void StationScreen::PartEnded(const EndedPart& part, const Tally& tally) {
   board.serial = part.serial;
   board.result = ResultText(part.outcome);
   state_.tally = tally;
+  Draw();
+}
+
+void StationScreen::WhileRunning() {
+  if (!terminal_.TakeResized()) return;
+  const std::lock_guard lock(mutex_);
   Draw();
 }
 

@@ -1,9 +1,9 @@
 // A station on a terminal: a status screen drawn with plain escapes (the
 // job, its image and the first 12 digits of its sha256; good, failed, yield,
 // remaining; each board's last serial number and result; a large PASS or
-// FAIL for the last round) and "Enter: next parts   q: stop", redrawn when
-// the terminal changes its size, with the console's success or error tune
-// at each round's end.
+// FAIL for the last round) and "Enter: next parts   q: stop", drawn anew
+// when the terminal changes its size, rounds included, with the console's
+// success or error tune at each round's end.
 #pragma once
 
 #include <memory>
@@ -49,6 +49,8 @@ class StationScreen : public StationView {
   Answer AwaitGo(const Tally& tally) override;
   void RoundStarted(const std::vector<std::size_t>& boards) override;
   void PartEnded(const EndedPart& part, const Tally& tally) override;
+  // A resized terminal is drawn anew.
+  void WhileRunning() override;
   void RoundEnded(bool allGood, const Tally& tally) override;
 
  private:

@@ -45,6 +45,9 @@ class StationView {
   // From the board's thread, once the part's row is ended in the records.
   // Raises RuntimeFailure when the result cannot be shown.
   virtual void PartEnded(const EndedPart& part, const Tally& tally) = 0;
+  // From time to time while the boards work, on the thread that waits for
+  // them. Raises RuntimeFailure when the view cannot be drawn.
+  virtual void WhileRunning() {}
   virtual void RoundEnded(bool allGood, const Tally& tally) = 0;
 };
 

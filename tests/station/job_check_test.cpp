@@ -138,6 +138,29 @@ TEST(JobCheck, AMachJobsJedecFileIsCheckedAsZevctlChecksIt) {
       << faults[1].text;
 }
 
+TEST(JobCheck, AMachJobsMacFileHasTheHeaderOfItsModel) {
+  const std::string mac131 = "ZEV131 O" + std::string(4392, '\x05');
+  Job job;
+  job.name = "logic";
+  job.device = JobDevice::kMach;
+  job.image = "p.mac";
+  job.sha256 = Sha256Hex(mac131);
+  job.steps = {JobStep::kProgram};
+  EXPECT_TRUE(CheckJobImage(job, mac131).empty());
+  job.model = BoardModel::k131;
+  EXPECT_TRUE(CheckJobImage(job, mac131).empty());
+  job.model = BoardModel::k130;
+  std::vector<JobFault> faults = CheckJobImage(job, mac131);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].text, "image p.mac: not a .MAC image for a ZEV130 board");
+  job.model.reset();
+  const std::string text = "not an image";
+  job.sha256 = Sha256Hex(text);
+  faults = CheckJobImage(job, text);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].text, "image p.mac: not a .MAC image for either board");
+}
+
 TEST(JobCheck, AFileThatCannotBeReadSaysWhy) {
   const std::filesystem::path missing =
       std::filesystem::temp_directory_path() / "zev-no-such-job" / "job.toml";

@@ -29,6 +29,49 @@ TEST(CommandLine, TheRequestAsTyped) {
   EXPECT_EQ(r.words, "program mach");
 }
 
+// A station takes the options that do not decide for the job.
+TEST(CommandLine, JobRunTakesThePortsTheRecordsAndTheOperator) {
+  const CommandLine line = ParseCommandLine(
+      {"-p", "1", "-p", "/dev/ttyUSB3", "-t", "2", "-q", "--log", "run.log", "--trace", "wire.txt",
+       "--operator", "marie", "job", "run", "line.toml", "--db", "postgresql://line4/records"});
+  ASSERT_TRUE(line.jobRun.has_value()) << line.err;
+  EXPECT_FALSE(line.request.has_value());
+  const JobRunRequest& run = *line.jobRun;
+  EXPECT_EQ(run.jobFile, "line.toml");
+  EXPECT_EQ(run.ports, (std::vector<std::string>{"1", "/dev/ttyUSB3"}));
+  EXPECT_EQ(run.timeout, 2000000);
+  EXPECT_TRUE(run.quiet);
+  EXPECT_EQ(run.log, "run.log");
+  EXPECT_EQ(run.trace, "wire.txt");
+  EXPECT_EQ(run.operatorName, "marie");
+  EXPECT_EQ(run.database, "postgresql://line4/records");
+
+  const CommandLine bare = ParseCommandLine({"job", "run", "line.toml"});
+  ASSERT_TRUE(bare.jobRun.has_value()) << bare.err;
+  EXPECT_EQ(bare.jobRun->ports, std::vector<std::string>{"2"});
+  EXPECT_FALSE(bare.jobRun->database.has_value());
+  EXPECT_FALSE(bare.jobRun->log.has_value());
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case kRefused[] = {
+      {{"--force", "job", "run", "J"},
+       "zevctl: job run: the job decides; --force is not for a station\n"},
+      {{"job", "run", "J", "fw.bin"}, "zevctl: The following argument was not expected: fw.bin\n"},
+      {{"job", "run"}, "zevctl: JOB is required\n"},
+      {{"-p", "1", "-p", "1", "job", "run", "J"}, "zevctl: --port: 1 given twice\n"},
+  };
+  for (const Case& c : kRefused) {
+    SCOPED_TRACE(c.args.back());
+    const CommandLine refused = ParseCommandLine(c.args);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_FALSE(refused.jobRun.has_value());
+    EXPECT_EQ(refused.err.substr(0, refused.err.find('\n') + 1), c.err);
+  }
+}
+
 TEST(CommandLine, DefaultsArePortTwoAndFiveSeconds) {
   const CommandLine line = ParseCommandLine({"identify"});
   ASSERT_TRUE(line.request.has_value());
