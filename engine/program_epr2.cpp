@@ -36,8 +36,18 @@ BlockResult AwaitBlockResult(Exchange& x, int block) {
   }
 }
 
+// The board takes blocks from here on; a refused checksum is its one way
+// back to idle, and an erased block programs nothing even were it taken.
+void EndBeforeTheBlocks(Exchange& x) {
+  const std::string erased = EpromBlock("", 1);
+  x.Send(erased);
+  x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
+  x.Send(protocol::kChecksumBad);
+}
+
 // From "2" on: the board's type and blank test, then the blocks.
-Epr2Programming ProgramBlocks(Exchange& x, std::string_view image, Oversize oversize) {
+Epr2Programming ProgramBlocks(Exchange& x, std::string_view image, Oversize oversize,
+                              const EpromType* required) {
   x.EchoedCommand(protocol::kProgramEpr2);
   const char typeCharacter = x.ReadExact(1, Step::kReply).front();
   Epr2Programming programming;
@@ -57,14 +67,13 @@ Epr2Programming ProgramBlocks(Exchange& x, std::string_view image, Oversize over
     Fail({.kind = FailureKind::kNotBlank, .step = Step::kReply});
   }
   x.ReadExact(1, Step::kReply);  // the board's last word before the blocks carries nothing
+  if (required != nullptr && programming.type != required) {
+    EndBeforeTheBlocks(x);
+    Fail({.kind = FailureKind::kWrongEpromType, .step = Step::kReply, .received = {typeCharacter}});
+  }
   if (const auto lost = FirstLostByte(image, programming.type->size);
       lost && oversize == Oversize::kRefuse) {
-    // The board now takes blocks; a refused checksum is its one way back
-    // to idle, and an erased block programs nothing even were it taken.
-    const std::string erased = EpromBlock("", 1);
-    x.Send(erased);
-    x.ReadExact(protocol::kChecksumLength, Step::kChecksum);
-    x.Send(protocol::kChecksumBad);
+    EndBeforeTheBlocks(x);
     Fail({.kind = FailureKind::kImageTooLarge, .step = Step::kReply, .cell = *lost});
   }
 
@@ -82,12 +91,12 @@ Epr2Programming ProgramBlocks(Exchange& x, std::string_view image, Oversize over
 }  // namespace
 
 Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, FrontEnd& frontEnd,
-                                    Oversize oversize) {
+                                    Oversize oversize, const EpromType* required) {
   Exchange x(session, frontEnd);
   return Run<Epr2Programming>([&]() -> Result<Epr2Programming> {
     x.EchoedCommand(protocol::kProgram);
     // From "2" on the board runs the programming; a stop lets it end idle.
-    return x.HoldingStop([&] { return ProgramBlocks(x, image, oversize); });
+    return x.HoldingStop([&] { return ProgramBlocks(x, image, oversize, required); });
   });
 }
 

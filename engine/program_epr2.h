@@ -27,14 +27,16 @@ enum class Oversize { kCut, kRefuse };
 // unknown EPROM type, not blank, checksum refused (the block; "N" has been
 // sent), block failed (the board's "0"), image too large (kRefuse: the board's
 // run is ended as a refused checksum ends it, after an erased block, so
-// nothing is programmed). No other wait ends by a key.
+// nothing is programmed), wrong EPROM type (`required` given and the board
+// reports another: its run ended the same way). No other wait ends by a key.
 // Events: the type, kBlock before each block goes, kAlgorithm per
 // algorithm character (and the "0" of a failure). An ending signal from "2"
 // on lets the board finish: the block in flight goes whole with the image's
 // bytes, its checksum is answered "N", and then the signal's ProgramExit
 // goes on.
 Result<Epr2Programming> ProgramEpr2(Session& session, std::string_view image, FrontEnd& frontEnd,
-                                    Oversize oversize = Oversize::kCut);
+                                    Oversize oversize = Oversize::kCut,
+                                    const EpromType* required = nullptr);
 
 // Whether an interruption came at the first command of the handshake ("P"),
 // which a front end may word apart from the one at "2".

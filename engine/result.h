@@ -28,6 +28,7 @@ enum class FailureKind {
   kVerificationMismatch,  // cell, expected, read
   kFinalChecksumDiffers,  // received: the board's sum
   kImageTooLarge,         // cell: the first byte past the EPROM's end that is not erased
+  kWrongEpromType,        // received: the type character of an EPROM other than the one asked for
   kLineError,             // error, detail: as the platform raised it
 };
 

@@ -154,14 +154,31 @@ void Blank(const Request& request, engine::Session& session, BoardWatch& watch, 
   if (blank.type != nullptr) outcome.summary += ": " + std::string(blank.type->name);
 }
 
+[[noreturn]] void WrongBoard(const std::string& what, const std::string& detail) {
+  throw Refused{{ExitStatus::kWrongBoard, "wrong_board", what, detail}};
+}
+
+// The part in the socket is the job's type, as far as the board has said.
+void RequireJobEprom(const BoardWatch& watch, const EpromType& wanted) {
+  const EpromType* type = watch.Type();
+  if (type == nullptr || std::string_view(type->name) == wanted.name) return;
+  WrongBoard("EPROM type", "the board reports a " + std::string(type->name) +
+                               ", the job is for a " + std::string(wanted.name));
+}
+
+// `required`: the EPROM type a job asks for; another is refused before any
+// block is sent.
 void ProgramEpr2(const Request& request, const Input& input, engine::Session& session,
-                 BoardWatch& watch, Outcome& outcome) {
+                 BoardWatch& watch, Outcome& outcome, const EpromType* required = nullptr) {
   watch.Begin({.operation = request.words, .unit = "bytes", .blockUnits = kEpromProgramBlockSize});
-  const auto result =
-      engine::ProgramEpr2(session, input.eprom, watch,
-                          request.force ? engine::Oversize::kCut : engine::Oversize::kRefuse);
+  const auto result = engine::ProgramEpr2(
+      session, input.eprom, watch,
+      request.force ? engine::Oversize::kCut : engine::Oversize::kRefuse, required);
   if (!result.Ok() && result.Error().kind == FailureKind::kImageTooLarge) {
     throw Refused{TooLarge(result.Error().cell, *watch.Type(), input)};
+  }
+  if (!result.Ok() && result.Error().kind == FailureKind::kWrongEpromType) {
+    RequireJobEprom(watch, *required);
   }
   const engine::Epr2Programming programming = Succeeded(result);
   // The board echoed every block's sum, so theirs is the sum of the EPROM's
@@ -474,18 +491,6 @@ Request StepRequest(const PartPlan& plan, station::JobStep step) {
   return request;
 }
 
-[[noreturn]] void WrongBoard(const std::string& what, const std::string& detail) {
-  throw Refused{{ExitStatus::kWrongBoard, "wrong_board", what, detail}};
-}
-
-// The part in the socket is the job's type, as far as the board has said.
-void RequireJobEprom(const BoardWatch& watch, const EpromType& wanted) {
-  const EpromType* type = watch.Type();
-  if (type == nullptr || std::string_view(type->name) == wanted.name) return;
-  WrongBoard("EPROM type", "the board reports a " + std::string(type->name) +
-                               ", the job is for a " + std::string(wanted.name));
-}
-
 }  // namespace
 
 Outcome RunPartOnBoard(const PartPlan& plan, const std::string& port, engine::Session& session,
@@ -509,7 +514,7 @@ Outcome RunPartOnBoard(const PartPlan& plan, const std::string& port, engine::Se
       } else if (mach) {
         Mach(request, input, session, watch, model, nullptr, outcome);
       } else if (request.command == Command::kProgram) {
-        ProgramEpr2(request, input, session, watch, outcome);
+        ProgramEpr2(request, input, session, watch, outcome, job.eprom);
       } else {
         VerifyEprom(request, input, session, watch, nullptr, outcome);
       }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "device/eprom_types.h"
 #include "device/hex_text.h"
 #include "platform/stop_signals.h"
 
@@ -130,6 +131,12 @@ Refusal FromEngine(const engine::Failure& failure, Micros waitLimit) {
               "the board reports " + Escaped(failure.received) + ", not the image's sum"};
     case FailureKind::kImageTooLarge:
       return {ExitStatus::kFile, "image_too_large", "image", failure.detail};
+    case FailureKind::kWrongEpromType: {
+      const EpromType* type = FindEpromType(failure.received.empty() ? '\0' : failure.received[0]);
+      return {ExitStatus::kWrongBoard, "wrong_board", "EPROM type",
+              "the board reports a " + std::string(type != nullptr ? type->name : "?") +
+                  ", not the type asked for"};
+    }
     case FailureKind::kLineError:
       return {ExitStatus::kLink, failure.lineLost ? "line_lost" : "line_error", "line",
               failure.reason.empty() ? Describe(failure.error) : failure.reason};

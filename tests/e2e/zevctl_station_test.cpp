@@ -457,13 +457,18 @@ TEST(ZevctlStation, ABoardOrAPartThatIsNotTheJobsIsRefusedUnprogrammed) {
     std::string extra;  // of the job
     std::string result;
     std::size_t eprom;
+    bool programOnly = false;  // no blank check to tell the type first
   };
+  const std::string anotherType =
+      "failed wrong_board: EPROM type: the board reports a 27C128, the job is for a 27C64";
   const Case kCases[] = {
-      {"another EPROM type",
+      {"another EPROM type", {"--epr2", "27C128:blank"}, "", anotherType, 16384},
+      {"another EPROM type, programmed without a blank check",
        {"--epr2", "27C128:blank"},
        "",
-       "failed wrong_board: EPROM type: the board reports a 27C128, the job is for a 27C64",
-       16384},
+       anotherType,
+       16384,
+       true},
       {"another model",
        {"--epr2", "27C64:blank"},
        "model = 131\n",
@@ -475,7 +480,12 @@ TEST(ZevctlStation, ABoardOrAPartThatIsNotTheJobsIsRefusedUnprogrammed) {
     Bench bench;
     const std::string port = bench.Board(c.board);
     bench.work.Write("fw.bin", Firmware());
-    bench.work.Write("job.toml", Job(kFirmwareSha256, c.extra));
+    std::string job = Job(kFirmwareSha256, c.extra);
+    if (c.programOnly) {
+      const std::string steps = R"(["blank", "program", "verify"])";
+      job.replace(job.find(steps), steps.size(), R"(["program"])");
+    }
+    bench.work.Write("job.toml", job);
     const CtlResult run = bench.Run(
         {"-q", "-p", port, "job", "run", "job.toml", "--db", "records.sqlite"}, {.input = "\n"});
     ASSERT_TRUE(Ended(run, 0));

@@ -146,5 +146,30 @@ TEST(EngineProgramEpr2, AnImageTooLargeForTheEpromIsCutOrRefusedAsAsked) {
   }
 }
 
+TEST(EngineProgramEpr2, AnotherEpromTypeThanTheOneRequiredIsRefusedBeforeAnyBlock) {
+  sim::BoardConfig config;
+  config.epr2 = sim::BlankEprom(EpromType::k27C128);
+  const zev::EpromType* k27C64 = &kEpromTypes[0];
+  {
+    SCOPED_TRACE("another type");
+    EngineRig rig(config);
+    const auto result = engine::ProgramEpr2(rig.session(), Image(1000), rig.frontEnd(),
+                                            engine::Oversize::kRefuse, k27C64);
+    ASSERT_EQ(KindOf(result), FailureKind::kWrongEpromType);
+    // As for an image too large: an erased block answered "N", the EPROM untouched.
+    EXPECT_TRUE(rig.Sent() == "P2" + std::string(64, '\xFF') + "N");
+    EXPECT_TRUE(rig.board().Idle());
+    EXPECT_TRUE(rig.board().Epr2().contents == std::string(16384, '\xFF'));
+  }
+  {
+    SCOPED_TRACE("the type required");
+    EngineRig rig(config);
+    ASSERT_TRUE(engine::ProgramEpr2(rig.session(), Image(1000), rig.frontEnd(),
+                                    engine::Oversize::kRefuse, &kEpromTypes[1])
+                    .Ok());
+    EXPECT_TRUE(rig.board().Epr2().contents.substr(0, 1000) == Image(1000));
+  }
+}
+
 }  // namespace
 }  // namespace zev::test
