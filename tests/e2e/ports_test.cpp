@@ -10,6 +10,7 @@
 
 #include "tests/e2e/e2e_test_support.h"
 #include "tests/e2e/zevctl_bench.h"
+#include "tests/support/text_lines.h"
 
 namespace zev::e2e {
 namespace {
@@ -37,15 +38,7 @@ class ScratchMachine {
   TempDir dir;
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
+using test::Lines;
 
 class Ports : public testing::Test {
  protected:

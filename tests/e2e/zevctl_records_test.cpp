@@ -12,18 +12,14 @@
 #include "station/record_store.h"
 #include "tests/e2e/zevctl_bench.h"
 #include "tests/support/postgres_server.h"
+#include "tests/support/text_lines.h"
 
 namespace zev::e2e {
 namespace {
 
 using station::PartEnd;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test::Lines;
 
 // RFC 4180 read back: fields split at commas outside quotes, "" a quote.
 std::vector<std::string> CsvFields(const std::string& line) {

@@ -11,16 +11,12 @@
 
 #include "tests/e2e/e2e_test_support.h"
 #include "tests/e2e/zevctl_bench.h"
+#include "tests/support/text_lines.h"
 
 namespace zev::e2e {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test::Lines;
 
 // The text of a terminal's lines, without the escapes that place them.
 std::vector<std::string> ShownLines(const std::string& err) {

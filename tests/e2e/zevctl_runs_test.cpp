@@ -14,23 +14,14 @@
 #include "tests/e2e/e2e_test_support.h"
 #include "tests/e2e/zevctl_bench.h"
 #include "tests/support/jedec_fixtures.h"
+#include "tests/support/text_lines.h"
 
 namespace zev::e2e {
 namespace {
 
 using json = nlohmann::json;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return lines;
-}
+using test::Lines;
 
 TEST(ZevctlStatus, EachFailureHasItsStatus) {
   Bench bench;

@@ -18,6 +18,7 @@
 
 #include "station/record_store.h"
 #include "tests/e2e/zevctl_bench.h"
+#include "tests/support/text_lines.h"
 
 namespace zev::e2e {
 namespace {
@@ -68,17 +69,7 @@ std::string Job(const std::string& sha256, const std::string& extra = "") {
          "first = 1000\n";
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return lines;
-}
+using test::Lines;
 
 std::string LastLine(const std::string& text) {
   const std::vector<std::string> lines = Lines(text);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/formats/record_cases.h"
+#include "tests/support/text_lines.h"
 
 namespace zev {
 namespace {
@@ -185,15 +186,7 @@ TEST(ReadSRecord, RefusesAFileWithAFaultAndNamesItsLine) {
   }
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
+using test::Lines;
 
 TEST(WriteSRecord, HeaderThenSixteenBytesARecordThenS9) {
   std::string bytes;

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/support/text_lines.h"
+
 namespace zev::ctl {
 namespace {
 
@@ -12,12 +14,7 @@ using station::PartCounts;
 using station::PartRow;
 using station::PartStats;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test::Lines;
 
 TEST(StatsText, TotalsFailuresBoardsAndHours) {
   PartStats stats;
