@@ -148,8 +148,7 @@ class SqlRecordStore final : public RecordStore {
     if (rows.empty()) NotOpen("part", "parts", part);
   }
 
-  void EachPart(const PartQuery& query,
-                const std::function<void(const PartRow&)>& part) override {
+  void EachPart(const PartQuery& query, const std::function<void(const PartRow&)>& part) override {
     const std::lock_guard lock(mutex_);
     std::string sql = PartColumns(query.withRecord);
     std::vector<SqlValue> values;

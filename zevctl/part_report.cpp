@@ -256,7 +256,9 @@ std::string CsvLine(const PartRow& part) {
 }  // namespace
 
 HistoryPrinter::HistoryPrinter(HistoryFormat format, bool withJob, Write write)
-    : format_(format), columns_(TextColumns(withJob).size()), withJob_(withJob),
+    : format_(format),
+      columns_(TextColumns(withJob).size()),
+      withJob_(withJob),
       write_(std::move(write)) {
   if (format_ == HistoryFormat::kCsv) text_ = kCsvHeader;
 }

@@ -402,16 +402,16 @@ TEST_P(RecordStoreTest, ACallbackThatRaisesMidWayLeavesTheStoreReadyForTheNext) 
   for (const std::size_t stopAt : {std::size_t{1}, std::size_t{2}, std::size_t{kParts / 2}}) {
     SCOPED_TRACE(stopAt);
     std::size_t seen = 0;
-    EXPECT_THROW(store->EachPart({}, [&](const PartRow&) {
-      if (++seen == stopAt) throw Stop{};
-    }),
+    EXPECT_THROW(store->EachPart({},
+                                 [&](const PartRow&) {
+                                   if (++seen == stopAt) throw Stop{};
+                                 }),
                  Stop);
     // No row after the one that raised.
     EXPECT_EQ(seen, stopAt);
     // The next query reads, the next part writes.
     EXPECT_EQ(store->Parts({.limit = 3}).size(), 3U);
-    EXPECT_EQ(store->StartPart(APart(run, "2026-12-26T09:00:00Z", kFrom1000)).serial,
-              nextSerial++);
+    EXPECT_EQ(store->StartPart(APart(run, "2026-12-26T09:00:00Z", kFrom1000)).serial, nextSerial++);
   }
   EXPECT_EQ(store->Parts({}).size(), std::size_t{kParts + 3});
 }

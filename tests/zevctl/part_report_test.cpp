@@ -135,8 +135,7 @@ std::vector<std::string> Writes(HistoryFormat format, const std::vector<PartRow>
   return writes;
 }
 
-std::string Printed(HistoryFormat format, const std::vector<PartRow>& parts,
-                    bool withJob = false) {
+std::string Printed(HistoryFormat format, const std::vector<PartRow>& parts, bool withJob = false) {
   std::string text;
   for (const std::string& write : Writes(format, parts, withJob)) text += write;
   return text;
