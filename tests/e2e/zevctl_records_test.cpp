@@ -295,6 +295,36 @@ TEST_P(ZevctlRecordReports, AWriteThatFailsEndsTheReportWithItsStatus) {
   ASSERT_TRUE(Ended(stats, 3));
 }
 
+TEST_P(ZevctlRecordReports, AReaderThatGoesAwayEndsTheHistoryWithTheStatusOfAFailedWrite) {
+  {
+    // Far more than a pipe and its reader's first read hold.
+    const auto store = station::OpenRecordStore(db);
+    const std::int64_t run = store->BeginRun({.job = "long",
+                                              .jobFile = "/bench/long.toml",
+                                              .jobSha256 = "33cc",
+                                              .imageSha256 = "44dd",
+                                              .host = "bench-2",
+                                              .operatorName = "marie",
+                                              .started = "2026-12-26T08:00:00Z"});
+    PartEnd end{.portDevice = "/dev/ttyUSB0",
+                .result = "ok",
+                .ended = "2026-12-26T08:00:41Z",
+                .record = "\"" + std::string(1000, 'r') + "\""};
+    for (int i = 0; i < 400; ++i) {
+      const auto part =
+          store->StartPart({.run = run, .port = "/dev/ttyUSB0", .started = "2026-12-26T08:00:00Z"});
+      store->EndPart(part.id, end);
+    }
+  }
+  const std::string script = std::string("'") + ZEVCTL_PATH + "' history --json --db '" + db +
+                             "' | head -1 >/dev/null; echo \"zevctl ${PIPESTATUS[0]}\"";
+  const CtlResult result =
+      RunZevctl(work.Path(), {"-c", script}, {.program = std::string("/bin/bash")});
+  ASSERT_TRUE(Ended(result, 0)) << result.err;
+  EXPECT_EQ(result.out, "zevctl 3\n");
+  EXPECT_EQ(result.err, "zevctl: cannot write standard output: Broken pipe\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, ZevctlRecordReports, testing::Values("sqlite", "postgresql"),
                          [](const auto& param) { return param.param; });
 
