@@ -373,13 +373,13 @@ void AddReportMemoryRows(std::vector<Row>& rows, const std::vector<ReportMemory>
                       memory.failure});
       continue;
     }
-    const std::string how =
-        "the child's ru_maxrss once it ended; each part with a record of 1 KB, "
-        "stats reading none of them";
+    const std::string how = "the child's ru_maxrss once it ended; each part with a record of 1 KB";
     rows.push_back({"records: peak memory of zevctl stats" + over,
-                    Fixed(memory.statsBytes / kMib, 1) + " MiB", "", std::nullopt, how});
+                    Fixed(memory.statsBytes / kMib, 1) + " MiB", "", std::nullopt,
+                    how + ", which stats does not read"});
     rows.push_back({"records: peak memory of zevctl history --json >/dev/null" + over,
-                    Fixed(memory.historyBytes / kMib, 1) + " MiB", "", std::nullopt, how});
+                    Fixed(memory.historyBytes / kMib, 1) + " MiB", "", std::nullopt,
+                    how + ", each printed"});
   }
 }
 

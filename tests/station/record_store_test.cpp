@@ -377,13 +377,13 @@ TEST_P(RecordStoreTest, EachPartHandsTheRowsNewestFirstAndWithoutRecordsWhenAske
   const std::vector<PartRow> bare = store->Parts({.failedOnly = true, .withRecord = false});
   ASSERT_EQ(whole.size(), 1U);
   ASSERT_EQ(bare.size(), 1U);
+  EXPECT_EQ(whole[0].end.record, R"({"part":1})");
   EXPECT_EQ(bare[0].end.record, "");
-  PartRow withItsRecord = bare[0];
-  withItsRecord.end.record = whole[0].end.record;
-  EXPECT_EQ(withItsRecord.id, whole[0].id);
-  EXPECT_EQ(withItsRecord.end.result, "verify_failed");
-  EXPECT_EQ(withItsRecord.end.ended, whole[0].end.ended);
-  EXPECT_EQ(withItsRecord.end.board, whole[0].end.board);
+  EXPECT_EQ(bare[0].id, whole[0].id);
+  EXPECT_EQ(bare[0].started, whole[0].started);
+  EXPECT_EQ(bare[0].end.result, "verify_failed");
+  EXPECT_EQ(bare[0].end.ended, whole[0].end.ended);
+  EXPECT_EQ(bare[0].end.imageChecksum, whole[0].end.imageChecksum);
 }
 
 struct Stop {};
