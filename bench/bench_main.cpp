@@ -365,6 +365,24 @@ void AddRecordRows(std::vector<Row>& rows, const RecordsCost& sqlite, const Reco
   }
 }
 
+void AddReportMemoryRows(std::vector<Row>& rows, const std::vector<ReportMemory>& memories) {
+  for (const ReportMemory& memory : memories) {
+    const std::string over = " over " + std::to_string(memory.parts) + " parts (SQLite)";
+    if (!memory.failure.empty()) {
+      rows.push_back({"records: peak memory of zevctl's reports" + over, "fails", "", std::nullopt,
+                      memory.failure});
+      continue;
+    }
+    const std::string how = "the child's ru_maxrss once it ended; each part with a record of 1 KB";
+    rows.push_back({"records: peak memory of zevctl stats" + over,
+                    Fixed(memory.statsBytes / kMib, 1) + " MiB", "", std::nullopt,
+                    how + ", which stats does not read"});
+    rows.push_back({"records: peak memory of zevctl history --json >/dev/null" + over,
+                    Fixed(memory.historyBytes / kMib, 1) + " MiB", "", std::nullopt,
+                    how + ", each printed"});
+  }
+}
+
 std::string Today() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::ostringstream text;
@@ -383,9 +401,12 @@ int Measure(const Settings& settings) {
   std::cerr << "zevbench: the records' cost per part, SQLite and PostgreSQL\n";
   const RecordsCost sqlite = SqliteCostPerPart();
   const RecordsCost postgres = PostgresCostPerPart();
+  std::cerr << "zevbench: the reports' memory over 2000 and 20000 parts\n";
+  const std::vector<ReportMemory> reports = {SqliteReportMemory(2000), SqliteReportMemory(20000)};
   if (settings.recordsOnly) {
     std::vector<Row> rows;
     AddRecordRows(rows, sqlite, postgres);
+    AddReportMemoryRows(rows, reports);
     std::cout << "Measured " << Today() << " on " << std::thread::hardware_concurrency()
               << " cores (" << CpuModel() << "), " << ZEV_BUILD_TYPE << " build.\n\n"
               << MarkdownTable(rows);
@@ -447,6 +468,7 @@ int Measure(const Settings& settings) {
   AddTerminalRows(rows, unpaced, paced);
   AddMemoryRow(rows, unpaced, paced);
   AddRecordRows(rows, sqlite, postgres);
+  AddReportMemoryRows(rows, reports);
 
   std::cout << "Measured " << Today() << " on " << std::thread::hardware_concurrency() << " cores ("
             << CpuModel() << "), " << ZEV_BUILD_TYPE << " build. A run is one zevboard (130 board, "

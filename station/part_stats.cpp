@@ -30,24 +30,26 @@ std::optional<double> PartCounts::Yield() const {
   return 100.0 * static_cast<double>(good) / static_cast<double>(ended);
 }
 
+void PartStats::Add(const PartRow& part) {
+  const bool inProgress = InProgress(part);
+  const auto count = [&](PartCounts& counts) {
+    if (inProgress) {
+      ++counts.inProgress;
+    } else if (part.end.result == "ok") {
+      ++counts.good;
+    } else {
+      ++counts.failed;
+    }
+  };
+  count(total);
+  count(byBoard[part.port]);
+  count(byHour[HourOf(part.started)]);
+  if (!inProgress && part.end.result != "ok") ++failedByResult[part.end.result];
+}
+
 PartStats CountParts(const std::vector<PartRow>& parts) {
   PartStats stats;
-  for (const PartRow& part : parts) {
-    const bool inProgress = InProgress(part);
-    const auto count = [&](PartCounts& counts) {
-      if (inProgress) {
-        ++counts.inProgress;
-      } else if (part.end.result == "ok") {
-        ++counts.good;
-      } else {
-        ++counts.failed;
-      }
-    };
-    count(stats.total);
-    count(stats.byBoard[part.port]);
-    count(stats.byHour[HourOf(part.started)]);
-    if (!inProgress && part.end.result != "ok") ++stats.failedByResult[part.end.result];
-  }
+  for (const PartRow& part : parts) stats.Add(part);
   return stats;
 }
 

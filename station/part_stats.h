@@ -1,4 +1,4 @@
-// The counts of a list of parts, as `zevctl stats` shows them: good,
+// The counts of parts, fed one at a time, as `zevctl stats` shows them: good,
 // failed by result, the yield, per board and per hour of the start.
 #pragma once
 
@@ -33,11 +33,15 @@ struct PartStats {
   // The hour's start, RFC 3339 in UTC ("2026-12-24T16:00:00Z"); "" gathers
   // the parts whose start cannot be read.
   std::map<std::string, PartCounts> byHour{};
+
+  // The part counted: its record is not looked at.
+  void Add(const PartRow& part);
 };
 
 // No end, or marked so: its run still going, or cut off before it ended.
 bool InProgress(const PartRow& part);
 
+// The counts of a whole list.
 PartStats CountParts(const std::vector<PartRow>& parts);
 
 }  // namespace zev::station

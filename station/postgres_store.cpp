@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
+#include <functional>
 #include <utility>
 
 #include "station/sql_record_store.h"
@@ -134,7 +136,8 @@ class PostgresDatabase final : public SqlDatabase {
   const SqlDialect& Dialect() const override { return kPostgres; }
   const std::string& Name() const override { return name_; }
 
-  std::vector<SqlRow> Run(std::string_view sql, const std::vector<SqlValue>& values) override {
+  void Each(std::string_view sql, const std::vector<SqlValue>& values,
+            const std::function<void(const SqlRow&)>& row) override {
     std::vector<std::string> texts(values.size());
     std::vector<const char*> pointers(values.size(), nullptr);
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -147,29 +150,44 @@ class PostgresDatabase final : public SqlDatabase {
       }
       pointers[i] = texts[i].c_str();
     }
-    const std::unique_ptr<PGresult, ClearResult> result(
-        PQexecParams(connection_.get(), std::string(sql).c_str(), static_cast<int>(values.size()),
-                     nullptr, pointers.data(), nullptr, nullptr, 0));
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-      const char* primary =
-          result ? PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-      Fail(Told(primary ? primary : PQerrorMessage(connection_.get()), url_));
+    PGconn* connection = connection_.get();
+    if (PQsendQueryParams(connection, std::string(sql).c_str(), static_cast<int>(values.size()),
+                          nullptr, pointers.data(), nullptr, nullptr, 0) == 0) {
+      Fail(Told(PQerrorMessage(connection), url_));
     }
-    std::vector<SqlRow> rows(static_cast<std::size_t>(PQntuples(result.get())));
-    for (int r = 0; r < PQntuples(result.get()); ++r) {
-      for (int column = 0; column < PQnfields(result.get()); ++column) {
-        auto& row = rows[static_cast<std::size_t>(r)];
-        if (PQgetisnull(result.get(), r, column) != 0) {
-          row.emplace_back();
-        } else {
-          row.emplace_back(
-              std::string(PQgetvalue(result.get(), r, column),
-                          static_cast<std::size_t>(PQgetlength(result.get(), r, column))));
+    // A result a row: otherwise libpq gathers the whole answer before the first.
+    const bool singleRows = PQsetSingleRowMode(connection) != 0;
+    std::string failure = singleRows ? "" : "refused to give the rows one at a time";
+    std::exception_ptr raised;
+    SqlRow columns;
+    // Every result to the last, whatever came of one: until then the
+    // connection takes no other statement.
+    while (const std::unique_ptr<PGresult, ClearResult> result{PQgetResult(connection)}) {
+      const ExecStatusType status = PQresultStatus(result.get());
+      if (status == PGRES_SINGLE_TUPLE) {
+        if (raised || !failure.empty()) continue;
+        columns.clear();
+        for (int column = 0; column < PQnfields(result.get()); ++column) {
+          if (PQgetisnull(result.get(), 0, column) != 0) {
+            columns.emplace_back();
+          } else {
+            columns.emplace_back(
+                std::string(PQgetvalue(result.get(), 0, column),
+                            static_cast<std::size_t>(PQgetlength(result.get(), 0, column))));
+          }
         }
+        try {
+          row(columns);
+        } catch (...) {
+          raised = std::current_exception();
+        }
+      } else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && failure.empty()) {
+        const char* primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
+        failure = Told(primary ? primary : PQerrorMessage(connection), url_);
       }
     }
-    return rows;
+    if (raised) std::rethrow_exception(raised);
+    if (!failure.empty()) Fail(failure);
   }
 
  private:

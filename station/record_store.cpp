@@ -7,6 +7,12 @@
 
 namespace zev::station {
 
+std::vector<PartRow> RecordStore::Parts(const PartQuery& query) {
+  std::vector<PartRow> parts;
+  EachPart(query, [&parts](const PartRow& part) { parts.push_back(part); });
+  return parts;
+}
+
 std::unique_ptr<RecordStore> OpenRecordStore(const std::string& where, StoreAccess access) {
   if (where.starts_with("postgresql://") || where.starts_with("postgres://")) {
     return OpenPostgresStore(where, access);

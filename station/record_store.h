@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -97,6 +98,9 @@ struct PartQuery {
   // Every part that is not "ok", those without an end included.
   bool failedOnly = false;
   std::optional<std::size_t> limit{};
+  // Without it each row's `end.record` is left empty, a kilobyte a part
+  // not read where only the counts are wanted.
+  bool withRecord = true;
 };
 
 // One call at a time: the boards' threads of a run may share one store.
@@ -113,8 +117,14 @@ class RecordStore {
   virtual StartedPart StartPart(const PartStart& part) = 0;
   virtual void EndPart(std::int64_t part, const PartEnd& end) = 0;
 
-  // Newest first.
-  virtual std::vector<PartRow> Parts(const PartQuery& query) = 0;
+  // Newest first, each row handed to `part` as the database gives it, so
+  // that a year of parts is never held at once. What `part` raises is raised
+  // once the query has ended, the store ready for the next call; `part` must
+  // not call the store.
+  virtual void EachPart(const PartQuery& query,
+                        const std::function<void(const PartRow&)>& part) = 0;
+  // The same rows, all of them at once.
+  std::vector<PartRow> Parts(const PartQuery& query);
 };
 
 enum class StoreAccess {

@@ -12,6 +12,12 @@ void SqlDatabase::Fail(std::string_view reason) const {
   throw StoreFailure(Name() + ": " + std::string(reason));
 }
 
+std::vector<SqlRow> SqlDatabase::Run(std::string_view sql, const std::vector<SqlValue>& values) {
+  std::vector<SqlRow> rows;
+  Each(sql, values, [&rows](const SqlRow& row) { rows.push_back(row); });
+  return rows;
+}
+
 namespace {
 
 constexpr std::int64_t kLargestStored = std::numeric_limits<std::int64_t>::max();
@@ -43,12 +49,16 @@ std::vector<std::string> SchemaStatements(const SqlDialect& dialect) {
 
 constexpr std::string_view kVersionQuery = "SELECT value FROM meta WHERE name = 'schema_version'";
 
-// The columns of a PartRow, in the order ReadPart takes them.
-constexpr std::string_view kPartColumns =
-    "SELECT p.id, p.run, r.job, r.job_sha256, r.image_sha256, p.serial, p.port, p.started,"
-    " p.ended, r.operator, r.host, p.port_device, p.port_by_id, p.board, p.eprom_type,"
-    " p.result, p.detail, p.position_unit, p.position_at, p.position_total,"
-    " p.image_checksum, p.record FROM parts p JOIN runs r ON r.id = p.run";
+// The columns of a PartRow, in the order ReadPart takes them; the record last,
+// or in its place a NULL.
+std::string PartColumns(bool withRecord) {
+  return std::string(
+             "SELECT p.id, p.run, r.job, r.job_sha256, r.image_sha256, p.serial, p.port,"
+             " p.started, p.ended, r.operator, r.host, p.port_device, p.port_by_id, p.board,"
+             " p.eprom_type, p.result, p.detail, p.position_unit, p.position_at,"
+             " p.position_total, p.image_checksum, ") +
+         (withRecord ? "p.record" : "NULL") + " FROM parts p JOIN runs r ON r.id = p.run";
+}
 
 class WriteTransaction {
  public:
@@ -138,9 +148,9 @@ class SqlRecordStore final : public RecordStore {
     if (rows.empty()) NotOpen("part", "parts", part);
   }
 
-  std::vector<PartRow> Parts(const PartQuery& query) override {
+  void EachPart(const PartQuery& query, const std::function<void(const PartRow&)>& part) override {
     const std::lock_guard lock(mutex_);
-    std::string sql(kPartColumns);
+    std::string sql = PartColumns(query.withRecord);
     std::vector<SqlValue> values;
     const auto where = [&](std::string_view condition, SqlValue value) {
       values.push_back(std::move(value));
@@ -160,9 +170,7 @@ class SqlRecordStore final : public RecordStore {
       values.emplace_back(Stored(*query.limit, "limit"));
       sql += " LIMIT $" + std::to_string(values.size());
     }
-    std::vector<PartRow> parts;
-    for (const SqlRow& row : db_->Run(sql, values)) parts.push_back(ReadPart(row));
-    return parts;
+    db_->Each(sql, values, [&](const SqlRow& row) { part(ReadPart(row)); });
   }
 
  private:

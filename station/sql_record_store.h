@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,8 +36,14 @@ class SqlDatabase {
   virtual const SqlDialect& Dialect() const = 0;
   // The file or the server, as a message may show it.
   virtual const std::string& Name() const = 0;
-  // One statement; its rows, none for most. Raises StoreFailure.
-  virtual std::vector<SqlRow> Run(std::string_view sql, const std::vector<SqlValue>& values) = 0;
+  // One statement, its rows handed to `row` one at a time as the database
+  // gives them, so that a long answer is never held whole. Raises
+  // StoreFailure; what `row` raises is raised once the statement has ended,
+  // the database ready for the next.
+  virtual void Each(std::string_view sql, const std::vector<SqlValue>& values,
+                    const std::function<void(const SqlRow&)>& row) = 0;
+  // One statement with few rows, none for most: all of them.
+  std::vector<SqlRow> Run(std::string_view sql, const std::vector<SqlValue>& values);
 
   [[noreturn]] void Fail(std::string_view reason) const;
 };

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -56,10 +57,12 @@ class SqliteDatabase final : public SqlDatabase {
   const SqlDialect& Dialect() const override { return kSqlite; }
   const std::string& Name() const override { return name_; }
 
-  std::vector<SqlRow> Run(std::string_view sql, const std::vector<SqlValue>& values) override {
+  void Each(std::string_view sql, const std::vector<SqlValue>& values,
+            const std::function<void(const SqlRow&)>& row) override {
     sqlite3_stmt* prepared = nullptr;
     Check(sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &prepared,
                              nullptr));
+    // Finalized however the steps end, the read it holds let go with it.
     const std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement(prepared);
     for (std::size_t i = 0; i < values.size(); ++i) {
       // The texts name their parameters $1, $2, ... as PostgreSQL does.
@@ -69,21 +72,22 @@ class SqliteDatabase final : public SqlDatabase {
       Check(std::visit([&](const auto& value) { return Bind(statement.get(), index, value); },
                        values[i]));
     }
-    std::vector<SqlRow> rows;
+    SqlRow columns;
     for (;;) {
       const int status = sqlite3_step(statement.get());
-      if (status == SQLITE_DONE) return rows;
+      if (status == SQLITE_DONE) return;
       if (status != SQLITE_ROW) Check(status);
-      SqlRow& row = rows.emplace_back();
+      columns.clear();
       for (int column = 0; column < sqlite3_column_count(statement.get()); ++column) {
         const auto* text = sqlite3_column_text(statement.get(), column);
         if (text == nullptr) {
-          row.emplace_back();
+          columns.emplace_back();
         } else {
-          row.emplace_back(std::string(reinterpret_cast<const char*>(text),
-                                       sqlite3_column_bytes(statement.get(), column)));
+          columns.emplace_back(std::string(reinterpret_cast<const char*>(text),
+                                           sqlite3_column_bytes(statement.get(), column)));
         }
       }
+      row(columns);
     }
   }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <utility>
 
 #include "zevctl/json_value.h"
@@ -141,98 +140,82 @@ std::string StatsText(const station::PartStats& stats) {
   return text;
 }
 
-std::string HistoryText(const std::vector<PartRow>& parts) {
-  std::set<std::string> jobs;
-  for (const PartRow& part : parts) jobs.insert(part.job);
-  const bool withJob = jobs.size() > 1;
+namespace {
 
-  // Start, job, serial and port aligned, each cut at its longest (a port by
-  // its start: the end of a by-id name tells the adapters apart); the result
-  // and its detail after them, as far as the line goes.
-  struct Column {
-    std::size_t longest;
-    bool right;
-    Keep keep;
-  };
+// Start, job, serial and port aligned, each cut at its longest (a port by
+// its start: the end of a by-id name tells the adapters apart); the result
+// and its detail after them, as far as the line goes.
+struct Column {
+  std::size_t longest;
+  bool right;
+  Keep keep;
+};
+
+std::vector<Column> TextColumns(bool withJob) {
   std::vector<Column> columns = {{25, false, Keep::kStart}};
   if (withJob) columns.push_back({16, false, Keep::kStart});
   columns.push_back({20, true, Keep::kStart});
   columns.push_back({24, false, Keep::kEnd});
-  std::vector<Cells> rows;
-  for (const PartRow& part : parts) {
-    Cells cells = {Escaped(part.started)};
-    if (withJob) cells.push_back(Escaped(part.job));
-    cells.push_back(part.serial ? std::to_string(*part.serial) : "-");
-    cells.push_back(Escaped(part.port));
-    const std::string& detail = part.end.detail;
-    const std::string result = ResultOf(part);
-    cells.push_back(Escaped(detail.empty() ? result : result + ": " + detail));
-    rows.push_back(std::move(cells));
-  }
-  std::vector<std::size_t> widths(columns.size(), 0);
-  for (const Cells& row : rows) {
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      widths[i] = std::max(widths[i], std::min(row[i].size(), columns[i].longest));
-    }
-  }
-  std::string text;
-  for (const Cells& row : rows) {
-    std::string line;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      const Column& column = columns[i];
-      line +=
-          Padded(Fit(row[i], widths[i], column.keep), widths[i], column.right) + std::string(kGap);
-    }
-    text += Fit(line + row.back(), kColumns) + "\n";
-  }
-  return text;
+  return columns;
 }
 
-std::string HistoryJson(const std::vector<PartRow>& parts) {
+Cells TextCells(const PartRow& part, bool withJob) {
+  Cells cells = {Escaped(part.started)};
+  if (withJob) cells.push_back(Escaped(part.job));
+  cells.push_back(part.serial ? std::to_string(*part.serial) : "-");
+  cells.push_back(Escaped(part.port));
+  const std::string& detail = part.end.detail;
+  const std::string result = ResultOf(part);
+  cells.push_back(Escaped(detail.empty() ? result : result + ": " + detail));
+  return cells;
+}
+
+std::string JsonLine(const PartRow& part) {
   using json = nlohmann::ordered_json;
-  std::string text;
-  for (const PartRow& part : parts) {
-    const station::PartEnd& end = part.end;
-    json line;
-    line["id"] = part.id;
-    line["run"] = part.run;
-    line["job"] = part.job;
-    line["job_sha256"] = OrNull(part.jobSha256);
-    line["image_sha256"] = OrNull(part.imageSha256);
-    line["serial"] = OrNull(part.serial);
-    line["port"] = part.port;
-    line["port_device"] = OrNull(end.portDevice);
-    line["port_by_id"] = OrNull(end.portById);
-    line["board"] = OrNull(end.board);
-    line["eprom_type"] = OrNull(end.epromType);
-    line["result"] = ResultOf(part);
-    line["detail"] = end.detail;
-    if (end.positionUnit) {
-      line["position"] = {{"unit", *end.positionUnit},
-                          {"at", OrNull(end.positionAt)},
-                          {"total", OrNull(end.positionTotal)}};
-    } else {
-      line["position"] = nullptr;
-    }
-    line["image_checksum"] = OrNull(end.imageChecksum);
-    line["started"] = part.started;
-    line["ended"] = OrNull(part.ended);
-    line["operator"] = OrNull(part.operatorName);
-    line["host"] = OrNull(part.host);
-    // The record as --log wrote it; a text that is no JSON stays a text.
-    json record = json::parse(end.record, nullptr, false);
-    if (end.record.empty()) {
-      record = nullptr;
-    } else if (record.is_discarded()) {
-      record = end.record;
-    }
-    line["record"] = std::move(record);
-    text += line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  const station::PartEnd& end = part.end;
+  json line;
+  line["id"] = part.id;
+  line["run"] = part.run;
+  line["job"] = part.job;
+  line["job_sha256"] = OrNull(part.jobSha256);
+  line["image_sha256"] = OrNull(part.imageSha256);
+  line["serial"] = OrNull(part.serial);
+  line["port"] = part.port;
+  line["port_device"] = OrNull(end.portDevice);
+  line["port_by_id"] = OrNull(end.portById);
+  line["board"] = OrNull(end.board);
+  line["eprom_type"] = OrNull(end.epromType);
+  line["result"] = ResultOf(part);
+  line["detail"] = end.detail;
+  if (end.positionUnit) {
+    line["position"] = {{"unit", *end.positionUnit},
+                        {"at", OrNull(end.positionAt)},
+                        {"total", OrNull(end.positionTotal)}};
+  } else {
+    line["position"] = nullptr;
   }
-  return text;
+  line["image_checksum"] = OrNull(end.imageChecksum);
+  line["started"] = part.started;
+  line["ended"] = OrNull(part.ended);
+  line["operator"] = OrNull(part.operatorName);
+  line["host"] = OrNull(part.host);
+  // The record as --log wrote it; a text that is no JSON stays a text.
+  json record = json::parse(end.record, nullptr, false);
+  if (end.record.empty()) {
+    record = nullptr;
+  } else if (record.is_discarded()) {
+    record = end.record;
+  }
+  line["record"] = std::move(record);
+  return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-std::string HistoryCsv(const std::vector<PartRow>& parts) {
+constexpr std::string_view kCsvHeader =
+    "id,run,job,serial,port,port_device,port_by_id,board,eprom_type,result,detail,"
+    "position_unit,position_at,position_total,image_checksum,started,ended,operator,host,"
+    "job_sha256,image_sha256\n";
+
+std::string CsvLine(const PartRow& part) {
   // Escaped first, so that no field holds a line's end; then quoted where a
   // comma or a quote would split it.
   const auto field = [](const std::string& value) {
@@ -243,37 +226,86 @@ std::string HistoryCsv(const std::vector<PartRow>& parts) {
     return quoted + "\"";
   };
   const auto number = [](const auto& value) { return value ? std::to_string(*value) : ""; };
-  std::string text =
-      "id,run,job,serial,port,port_device,port_by_id,board,eprom_type,result,detail,"
-      "position_unit,position_at,position_total,image_checksum,started,ended,operator,host,"
-      "job_sha256,image_sha256\n";
-  for (const PartRow& part : parts) {
-    const station::PartEnd& end = part.end;
-    const Cells cells = {std::to_string(part.id),
-                         std::to_string(part.run),
-                         field(part.job),
-                         number(part.serial),
-                         field(part.port),
-                         field(end.portDevice),
-                         field(end.portById.value_or("")),
-                         field(end.board),
-                         field(end.epromType),
-                         field(ResultOf(part)),
-                         field(end.detail),
-                         field(end.positionUnit.value_or("")),
-                         number(end.positionAt),
-                         number(end.positionTotal),
-                         field(end.imageChecksum),
-                         field(part.started),
-                         field(part.ended.value_or("")),
-                         field(part.operatorName),
-                         field(part.host),
-                         field(part.jobSha256),
-                         field(part.imageSha256)};
-    for (std::size_t i = 0; i < cells.size(); ++i) text += (i == 0 ? "" : ",") + cells[i];
-    text += "\n";
+  const station::PartEnd& end = part.end;
+  const Cells cells = {std::to_string(part.id),
+                       std::to_string(part.run),
+                       field(part.job),
+                       number(part.serial),
+                       field(part.port),
+                       field(end.portDevice),
+                       field(end.portById.value_or("")),
+                       field(end.board),
+                       field(end.epromType),
+                       field(ResultOf(part)),
+                       field(end.detail),
+                       field(end.positionUnit.value_or("")),
+                       number(end.positionAt),
+                       number(end.positionTotal),
+                       field(end.imageChecksum),
+                       field(part.started),
+                       field(part.ended.value_or("")),
+                       field(part.operatorName),
+                       field(part.host),
+                       field(part.jobSha256),
+                       field(part.imageSha256)};
+  std::string text;
+  for (std::size_t i = 0; i < cells.size(); ++i) text += (i == 0 ? "" : ",") + cells[i];
+  return text + "\n";
+}
+
+}  // namespace
+
+HistoryPrinter::HistoryPrinter(HistoryFormat format, bool withJob, Write write)
+    : format_(format),
+      columns_(TextColumns(withJob).size()),
+      withJob_(withJob),
+      write_(std::move(write)) {
+  if (format_ == HistoryFormat::kCsv) text_ = kCsvHeader;
+}
+
+void HistoryPrinter::Add(const PartRow& part) {
+  switch (format_) {
+    case HistoryFormat::kText:
+      rows_.push_back(TextCells(part, withJob_));
+      break;
+    case HistoryFormat::kJson:
+      text_ += JsonLine(part);
+      break;
+    case HistoryFormat::kCsv:
+      text_ += CsvLine(part);
+      break;
   }
-  return text;
+  if (++pending_ == kHistoryChunk) Flush();
+}
+
+void HistoryPrinter::Finish() {
+  if (pending_ > 0 || !text_.empty()) Flush();
+}
+
+void HistoryPrinter::Flush() {
+  // The widths of the parts so far: a column widens where a chunk needs it,
+  // and never narrows again.
+  const std::vector<Column> columns = TextColumns(withJob_);
+  for (const Cells& row : rows_) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      columns_[i] = std::max(columns_[i], std::min(row[i].size(), columns[i].longest));
+    }
+  }
+  for (const Cells& row : rows_) {
+    std::string line;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const Column& column = columns[i];
+      line += Padded(Fit(row[i], columns_[i], column.keep), columns_[i], column.right) +
+              std::string(kGap);
+    }
+    text_ += Fit(line + row.back(), kColumns) + "\n";
+  }
+  rows_.clear();
+  pending_ = 0;
+  // Emptied before the write, which may raise: nothing is written twice.
+  const std::string text = std::move(text_);
+  text_.clear();
+  write_(text);
 }
 
 }  // namespace zev::ctl

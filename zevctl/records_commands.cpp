@@ -12,35 +12,36 @@ namespace zev::ctl {
 
 namespace {
 
-std::string Report(const RecordsRequest& request, const std::vector<station::PartRow>& parts) {
-  if (request.report == RecordsReport::kStats) return StatsText(station::CountParts(parts));
-  switch (request.format) {
-    case HistoryFormat::kText:
-      return HistoryText(parts);
-    case HistoryFormat::kJson:
-      return HistoryJson(parts);
-    case HistoryFormat::kCsv:
-      return HistoryCsv(parts);
+// The parts read one at a time: neither report holds them all.
+void Report(const RecordsRequest& request, station::RecordStore& store) {
+  if (request.report == RecordsReport::kStats) {
+    station::PartQuery query = request.query;
+    query.withRecord = false;
+    station::PartStats stats;
+    store.EachPart(query, [&stats](const station::PartRow& part) { stats.Add(part); });
+    WriteStandardOutput(StatsText(stats));
+    return;
   }
-  return {};
+  // A job asked for is the same on every line.
+  HistoryPrinter printer(request.format, !request.query.job,
+                         [](std::string_view text) { WriteStandardOutput(text); });
+  store.EachPart(request.query, [&printer](const station::PartRow& part) { printer.Add(part); });
+  printer.Finish();
 }
 
 }  // namespace
 
 int RunRecords(const RecordsRequest& request) {
   constexpr int kFailed = static_cast<int>(ExitStatus::kFile);
-  std::vector<station::PartRow> parts;
   try {
     const std::string database = request.database.value_or(station::DefaultRecordStore());
-    parts = station::OpenRecordStore(database, station::StoreAccess::kRead)->Parts(request.query);
+    Report(request, *station::OpenRecordStore(database, station::StoreAccess::kRead));
   } catch (const station::StoreFailure& failure) {
     // It names the database as given, a password left out.
     std::fprintf(stderr, "%s\n", failure.what());
     return kFailed;
-  }
-  try {
-    WriteStandardOutput(Report(request, parts));
   } catch (const RuntimeFailure& failure) {
+    // Standard output closed or full: the query ended, its connection with it.
     std::fprintf(stderr, "zevctl: %s\n", failure.Detail().c_str());
     return kFailed;
   }

@@ -199,17 +199,21 @@ TEST_P(ZevctlRecordReports, HistoryNewestFirstOneLineAPartAndItsFilters) {
     std::string out;
   };
   const Case kCases[] = {
-      // One job: no job column. Start 20, serial 4, port 12 and their gaps
-      // take 42 columns, 38 are left.
+      // The job asked for: no job column. Start 20, serial 1, port 15 and
+      // their gaps take 42 columns, 38 are left.
       {{"history", "--job", "other"}, "2026-12-25T08:00:00Z  -  tcp:bench5:3002  ok\n"},
-      {{"history", "--serial", "1003"},
+      {{"history", "--job", "controller-v3", "--serial", "1003"},
        "2026-12-24T17:10:30Z  1003  /dev/ttyUSB1  not_blank: not blank, programmed at...\n"},
+      // No job asked for: the job shown, even where every part is of one.
+      // Start 20, job 13, serial 4, port 12 and their gaps: 57, 23 are left.
+      {{"history", "--serial", "1003"},
+       "2026-12-24T17:10:30Z  controller-v3  1003  /dev/ttyUSB1  not_blank: not blank...\n"},
       {{"history", "--serial", "999"}, ""},
       // Every part that is not good: the one cut off too.
       {{"history", "--failed"},
-       "2026-12-24T17:40:00Z  1004  /dev/ttyUSB0  in_progress\n"
-       "2026-12-24T17:10:30Z  1003  /dev/ttyUSB1  not_blank: not blank, programmed at...\n"
-       "2026-12-24T16:05:30Z  1001  /dev/ttyUSB1  verification_mismatch: byte 0x7FF0 ...\n"},
+       "2026-12-24T17:40:00Z  controller-v3  1004  /dev/ttyUSB0  in_progress\n"
+       "2026-12-24T17:10:30Z  controller-v3  1003  /dev/ttyUSB1  not_blank: not blank...\n"
+       "2026-12-24T16:05:30Z  controller-v3  1001  /dev/ttyUSB1  verification_mismatc...\n"},
       {{"history", "--failed", "--job", "other"}, ""},
   };
   for (const Case& c : kCases) {
@@ -273,6 +277,48 @@ TEST_P(ZevctlRecordReports, HistoryAsJsonAndCsvReadsBackFieldForField) {
             (std::vector<std::string>{"byte", "32752", "32768"}));
   EXPECT_EQ(CsvFields(rows[1]).at(9), "in_progress");
   EXPECT_EQ(CsvFields(rows[2]).at(9), "not_blank");
+}
+
+TEST_P(ZevctlRecordReports, AWriteThatFailsEndsTheReportWithItsStatus) {
+  for (const char* format : {"--json", "--csv"}) {
+    SCOPED_TRACE(format);
+    const CtlResult result = Zevctl({"history", format}, {.outputFile = "/dev/full"});
+    ASSERT_TRUE(Ended(result, 3));
+    EXPECT_TRUE(result.err.starts_with("zevctl: ")) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+  }
+  const CtlResult stats = Zevctl({"stats"}, {.outputFile = "/dev/full"});
+  ASSERT_TRUE(Ended(stats, 3));
+}
+
+TEST_P(ZevctlRecordReports, AReaderThatGoesAwayEndsTheHistoryWithTheStatusOfAFailedWrite) {
+  {
+    // Far more than a pipe and its reader's first read hold.
+    const auto store = station::OpenRecordStore(db);
+    const std::int64_t run = store->BeginRun({.job = "long",
+                                              .jobFile = "/bench/long.toml",
+                                              .jobSha256 = "33cc",
+                                              .imageSha256 = "44dd",
+                                              .host = "bench-2",
+                                              .operatorName = "marie",
+                                              .started = "2026-12-26T08:00:00Z"});
+    PartEnd end{.portDevice = "/dev/ttyUSB0",
+                .result = "ok",
+                .ended = "2026-12-26T08:00:41Z",
+                .record = "\"" + std::string(1000, 'r') + "\""};
+    for (int i = 0; i < 400; ++i) {
+      const auto part =
+          store->StartPart({.run = run, .port = "/dev/ttyUSB0", .started = "2026-12-26T08:00:00Z"});
+      store->EndPart(part.id, end);
+    }
+  }
+  const std::string script = std::string("'") + ZEVCTL_PATH + "' history --json --db '" + db +
+                             "' | head -1 >/dev/null; echo \"zevctl ${PIPESTATUS[0]}\"";
+  const CtlResult result =
+      RunZevctl(work.Path(), {"-c", script}, {.program = std::string("/bin/bash")});
+  ASSERT_TRUE(Ended(result, 0)) << result.err;
+  EXPECT_EQ(result.out, "zevctl 3\n");
+  EXPECT_EQ(result.err, "zevctl: cannot write standard output: Broken pipe\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ZevctlRecordReports, testing::Values("sqlite", "postgresql"),

@@ -359,6 +359,63 @@ TEST_P(RecordStoreTest, QueriesFilterAndGiveTheNewestFirst) {
   }
 }
 
+TEST_P(RecordStoreTest, EachPartHandsTheRowsNewestFirstAndWithoutRecordsWhenAsked) {
+  auto store = OpenRecordStore(where_);
+  const auto run = store->BeginRun(ARun());
+  for (int i = 0; i < 3; ++i) {
+    const auto part = store->StartPart(APart(run, "2026-12-26T08:00:0" + std::to_string(i) + "Z"));
+    PartEnd end = AnEnd(i == 1 ? "verify_failed" : "ok");
+    end.record = R"({"part":)" + std::to_string(i) + "}";
+    store->EndPart(part.id, end);
+  }
+  std::vector<std::string> records;
+  store->EachPart({}, [&](const PartRow& part) { records.push_back(part.end.record); });
+  EXPECT_EQ(records, (std::vector<std::string>{R"({"part":2})", R"({"part":1})", R"({"part":0})"}));
+
+  // Every other field as with the record.
+  const std::vector<PartRow> whole = store->Parts({.failedOnly = true});
+  const std::vector<PartRow> bare = store->Parts({.failedOnly = true, .withRecord = false});
+  ASSERT_EQ(whole.size(), 1U);
+  ASSERT_EQ(bare.size(), 1U);
+  EXPECT_EQ(whole[0].end.record, R"({"part":1})");
+  EXPECT_EQ(bare[0].end.record, "");
+  EXPECT_EQ(bare[0].id, whole[0].id);
+  EXPECT_EQ(bare[0].started, whole[0].started);
+  EXPECT_EQ(bare[0].end.result, "verify_failed");
+  EXPECT_EQ(bare[0].end.ended, whole[0].end.ended);
+  EXPECT_EQ(bare[0].end.imageChecksum, whole[0].end.imageChecksum);
+}
+
+struct Stop {};
+
+TEST_P(RecordStoreTest, ACallbackThatRaisesMidWayLeavesTheStoreReadyForTheNext) {
+  auto store = OpenRecordStore(where_);
+  const auto run = store->BeginRun(ARun());
+  // More rows than one read of the connection brings.
+  constexpr int kParts = 400;
+  PartEnd end = AnEnd("ok");
+  end.record = std::string(1000, 'r');
+  for (int i = 0; i < kParts; ++i) {
+    store->EndPart(store->StartPart(APart(run, "2026-12-26T08:00:00Z", kFrom1000)).id, end);
+  }
+  std::uint64_t nextSerial = 1000 + kParts;
+  for (const std::size_t stopAt : {std::size_t{1}, std::size_t{2}, std::size_t{kParts / 2}}) {
+    SCOPED_TRACE(stopAt);
+    std::size_t seen = 0;
+    EXPECT_THROW(store->EachPart({},
+                                 [&](const PartRow&) {
+                                   if (++seen == stopAt) throw Stop{};
+                                 }),
+                 Stop);
+    // No row after the one that raised.
+    EXPECT_EQ(seen, stopAt);
+    // The next query reads, the next part writes.
+    EXPECT_EQ(store->Parts({.limit = 3}).size(), 3U);
+    EXPECT_EQ(store->StartPart(APart(run, "2026-12-26T09:00:00Z", kFrom1000)).serial, nextSerial++);
+  }
+  EXPECT_EQ(store->Parts({}).size(), std::size_t{kParts + 3});
+}
+
 TEST_P(RecordStoreTest, ThreadsSharingAStoreTakeDistinctNumbers) {
   auto store = OpenRecordStore(where_);
   const auto run = store->BeginRun(ARun());

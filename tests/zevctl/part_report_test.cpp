@@ -121,6 +121,33 @@ std::vector<PartRow> ThreeParts() {
   return {failed, good, cut};
 }
 
+// The texts a printer wrote, one a write.
+std::vector<std::string> Writes(HistoryFormat format, const std::vector<PartRow>& parts,
+                                bool withJob = false) {
+  std::vector<std::string> writes;
+  HistoryPrinter printer(format, withJob,
+                         [&writes](std::string_view text) { writes.emplace_back(text); });
+  for (const PartRow& part : parts) printer.Add(part);
+  printer.Finish();
+  return writes;
+}
+
+std::string Printed(HistoryFormat format, const std::vector<PartRow>& parts, bool withJob = false) {
+  std::string text;
+  for (const std::string& write : Writes(format, parts, withJob)) text += write;
+  return text;
+}
+
+std::string HistoryText(const std::vector<PartRow>& parts, bool withJob = false) {
+  return Printed(HistoryFormat::kText, parts, withJob);
+}
+std::string HistoryJson(const std::vector<PartRow>& parts) {
+  return Printed(HistoryFormat::kJson, parts);
+}
+std::string HistoryCsv(const std::vector<PartRow>& parts) {
+  return Printed(HistoryFormat::kCsv, parts);
+}
+
 TEST(HistoryText, OnePartALineAlignedAndCutAt80Columns) {
   // Start 20, serial 4, port 19 (the escaped one), each with a gap of 2: the
   // result begins in column 50 and 28 of its characters fit before the cut.
@@ -141,16 +168,41 @@ TEST(HistoryText, ALongPortKeepsTheEndThatTellsAdaptersApart) {
             "2026-12-24T16:30:52Z  1001  /dev/ttyUSB0              ok\n");
 }
 
-TEST(HistoryText, TheJobWhereThePartsAreOfSeveral) {
+TEST(HistoryText, TheJobWhenAsked) {
   std::vector<PartRow> parts = ThreeParts();
   parts.resize(2);
   parts[1].job = "a-job-with-a-long-name";
   // Start 20, job 16 (cut), serial 4, port 12, their gaps: 60; the result
   // has 20 columns, its last 3 for the cut's mark.
-  EXPECT_EQ(HistoryText(parts),
+  EXPECT_EQ(HistoryText(parts, true),
             "2026-12-24T16:31:10Z  controller-v3     1002  /dev/ttyUSB1  verification_mism...\n"
             "2026-12-24T16:30:52Z  a-job-with-a-...  1001  /dev/ttyUSB0  ok\n");
-  EXPECT_EQ(HistoryText({}), "");
+  EXPECT_EQ(HistoryText({}, true), "");
+  EXPECT_EQ(Writes(HistoryFormat::kText, {}), std::vector<std::string>{});
+}
+
+TEST(HistoryPrinter, WritesAChunkOfPartsAtATimeEachFormat) {
+  // Two chunks and one part: a part of the third whose port is longer.
+  std::vector<PartRow> parts(2 * kHistoryChunk + 1, ThreeParts()[1]);
+  parts.back().port = "/dev/ttyUSB10";
+  const HistoryFormat kFormats[] = {HistoryFormat::kText, HistoryFormat::kJson,
+                                    HistoryFormat::kCsv};
+  for (const HistoryFormat format : kFormats) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const std::vector<std::string> writes = Writes(format, parts);
+    ASSERT_EQ(writes.size(), 3u);
+    // The CSV header goes with the first chunk.
+    const std::size_t header = format == HistoryFormat::kCsv ? 1 : 0;
+    EXPECT_EQ(Lines(writes[0]).size(), kHistoryChunk + header);
+    EXPECT_EQ(Lines(writes[1]).size(), kHistoryChunk);
+    EXPECT_EQ(Lines(writes[2]).size(), 1u);
+    EXPECT_EQ(writes[0].substr(header == 0 ? 0 : writes[0].find('\n') + 1, writes[1].size()),
+              writes[1]);
+  }
+  // A column widens where a later chunk needs it; the lines already written stay.
+  const std::vector<std::string> text = Writes(HistoryFormat::kText, parts);
+  EXPECT_EQ(Lines(text[1]).back(), "2026-12-24T16:30:52Z  1001  /dev/ttyUSB0  ok");
+  EXPECT_EQ(text[2], "2026-12-24T16:30:52Z  1001  /dev/ttyUSB10  ok\n");
 }
 
 TEST(HistoryJson, EveryFieldOfEachPartOnItsLine) {
