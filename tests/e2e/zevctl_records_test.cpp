@@ -21,25 +21,7 @@ using station::PartEnd;
 
 using test::Lines;
 
-// RFC 4180 read back: fields split at commas outside quotes, "" a quote.
-std::vector<std::string> CsvFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-      fields.back() += '"';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
+using test::CsvFields;
 
 class ZevctlRecordReports : public testing::TestWithParam<std::string> {
  protected:

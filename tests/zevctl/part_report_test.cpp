@@ -236,25 +236,7 @@ TEST(HistoryJson, EveryFieldOfEachPartOnItsLine) {
   EXPECT_EQ(cut["result"], "in_progress");
 }
 
-// RFC 4180 read back: fields split at commas outside quotes, "" a quote.
-std::vector<std::string> CsvFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-      fields.back() += '"';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
+using test::CsvFields;
 
 TEST(HistoryCsv, AHeaderThenEachPartOnOneLineQuotedWhereItMustBe) {
   const std::vector<std::string> lines = Lines(HistoryCsv(ThreeParts()));
