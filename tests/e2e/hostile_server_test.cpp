@@ -17,6 +17,7 @@
 #include "bench/proc_stats.h"
 #include "tests/e2e/e2e_test_support.h"
 #include "tests/e2e/zevctl_process.h"
+#include "tests/support/loopback.h"
 
 namespace zev::e2e {
 namespace {
@@ -47,17 +48,13 @@ constexpr Kind kKinds[] = {
 class HostileServer {
  public:
   explicit HostileServer(Hostility hostility) : hostility_(hostility) {
-    listener_.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    auto* any = reinterpret_cast<sockaddr*>(&address);
-    if (::bind(listener_.Get(), any, size) != 0 ||
-        ::getsockname(listener_.Get(), any, &size) != 0 || ::listen(listener_.Get(), 1) != 0) {
-      return;
+    try {
+      test::LoopbackSocket bound = test::BindLoopback(1);
+      listener_ = std::move(bound.fd);
+      port_ = bound.port;
+    } catch (const std::runtime_error&) {
+      return;  // not listening: the test says so
     }
-    port_ = ntohs(address.sin_port);
     thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
   }
 

@@ -12,6 +12,7 @@
 #include "tests/e2e/e2e_test_support.h"
 #include "tests/e2e/ser2net.h"
 #include "tests/e2e/zevctl_process.h"
+#include "tests/support/loopback.h"
 
 namespace zev::e2e {
 namespace {
@@ -225,19 +226,11 @@ TEST(RemoteOpening, NothingListeningIsDeviceUnavailable) {
 // A server that takes the connection and never says a word: the opening
 // gives up after its ten seconds.
 TEST(RemoteOpening, AServerThatNeverAnswersTheNegotiation) {
-  UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  auto* any = reinterpret_cast<sockaddr*>(&address);
-  ASSERT_EQ(::bind(listener.Get(), any, size), 0);
-  ASSERT_EQ(::getsockname(listener.Get(), any, &size), 0);
   // The kernel completes the connection; nobody ever takes it.
-  ASSERT_EQ(::listen(listener.Get(), 1), 0);
+  const test::LoopbackSocket listener = test::BindLoopback(1);
   TempDir dir;
   const auto start = std::chrono::steady_clock::now();
-  Console c(dir.Path(), "rfc2217:127.0.0.1:" + std::to_string(ntohs(address.sin_port)), {});
+  Console c(dir.Path(), "rfc2217:127.0.0.1:" + std::to_string(listener.port), {});
   ASSERT_TRUE(Appears(c, 12, 29, " ** TEST DE LA CARTE ** "));
   EXPECT_TRUE(
       EndsAtTheOpening(c, "no answer to the telnet negotiation within 10 s", 2 * kPatience));

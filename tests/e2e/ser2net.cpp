@@ -43,19 +43,6 @@ std::string Slurp(const fs::path& path) {
 
 }  // namespace
 
-int FreeLoopbackPort() {
-  UniqueFd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (::bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      ::getsockname(probe.Get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    child::Fail("no free port");
-  }
-  return ntohs(address.sin_port);
-}
-
 std::string Ser2net::Program() {
   const char* path = std::getenv("PATH");
   std::string dirs = std::string(path != nullptr ? path : "") + ":/usr/sbin:/sbin";

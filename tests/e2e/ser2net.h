@@ -7,6 +7,7 @@
 
 #include "platform/unique_fd.h"
 #include "tests/e2e/session.h"
+#include "tests/support/loopback.h"
 
 namespace zev::e2e {
 
@@ -42,7 +43,6 @@ class Ser2net {
   UniqueFd pidFd_;
 };
 
-// A port on the loopback address that nothing listens on, for now.
-int FreeLoopbackPort();
+using test::FreeLoopbackPort;
 
 }  // namespace zev::e2e

@@ -24,6 +24,7 @@
 #include "tests/e2e/e2e_test_support.h"
 #include "tests/e2e/ser2net.h"
 #include "tests/e2e/zevctl_bench.h"
+#include "tests/support/loopback.h"
 
 namespace zev::e2e {
 namespace {
@@ -295,18 +296,11 @@ TEST(ZevctlRecords, ALostAdapterIsRecordedByItsByIdNameToo) {
 // lost as the identification starts, and the run ends with a link error:
 // the line lost.
 TEST(ZevctlCrashPaths, AConnectionLostAtTheIdentificationIsALinkError) {
-  UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  auto* any = reinterpret_cast<sockaddr*>(&address);
-  ASSERT_EQ(::bind(listener.Get(), any, size), 0);
-  ASSERT_EQ(::getsockname(listener.Get(), any, &size), 0);
-  ASSERT_EQ(::listen(listener.Get(), 1), 0);
-  std::jthread closer([&listener] { UniqueFd taken(::accept(listener.Get(), nullptr, nullptr)); });
+  const test::LoopbackSocket listener = test::BindLoopback(1);
+  std::jthread closer(
+      [&listener] { UniqueFd taken(::accept(listener.fd.Get(), nullptr, nullptr)); });
   TempDir work;
-  const std::string port = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  const std::string port = "tcp:127.0.0.1:" + std::to_string(listener.port);
   const CtlResult result =
       RunZevctl(work.Path(), {"-q", "--log", "run.log", "-p", port, "identify"});
   ASSERT_TRUE(Ended(result, 4));

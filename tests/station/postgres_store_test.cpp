@@ -11,6 +11,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "tests/support/loopback.h"
+
 namespace zev::station {
 namespace {
 
@@ -61,24 +63,10 @@ TEST(PostgresUrl, LibpqsWordsOnAMalformedUrlAreMaskedToo) {
 // A loopback port that takes connections into its queue and never answers.
 class SilentServer {
  public:
-  SilentServer() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(socket_, reinterpret_cast<sockaddr*>(&address), size);
-    ::listen(socket_, 8);
-    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentServer() { ::close(socket_); }
-  SilentServer(const SilentServer&) = delete;
-  SilentServer& operator=(const SilentServer&) = delete;
-  int Port() const { return port_; }
+  int Port() const { return socket_.port; }
 
  private:
-  int socket_;
-  int port_ = 0;
+  test::LoopbackSocket socket_ = test::BindLoopback(8);
 };
 
 TEST(PostgresStore, AServerThatNeverAnswersFailsInBoundedTimeWithThePasswordMasked) {

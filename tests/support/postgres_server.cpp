@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 
+#include "tests/support/loopback.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_process.h"
 
@@ -43,22 +44,6 @@ fs::path ServerPrograms() {
   }
   if (!newest) throw PostgresMissing("no PostgreSQL server under /usr/lib/postgresql/*/bin");
   return newest->second;
-}
-
-// A loopback port nobody listens on now.
-int FreePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    if (s >= 0) ::close(s);
-    throw std::runtime_error("no free loopback port");
-  }
-  ::close(s);
-  return ntohs(address.sin_port);
 }
 
 std::string Contents(const fs::path& file) {
@@ -161,7 +146,7 @@ PostgresServer::PostgresServer(Commits commits)
   // Another program may take the port between our look and the server's
   // start: a few tries.
   for (int attempt = 1;; ++attempt) {
-    port_ = FreePort();
+    port_ = FreeLoopbackPort();
     try {
       scratch_->Run({"pg_ctl", "-D", scratch_->Data().string(), "-l",
                      (scratch_->dir.Path() / "server.log").string(), "-w", "-t", "60", "-o",
